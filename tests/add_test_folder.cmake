@@ -1,0 +1,11 @@
+# korva_test_folder(name libs...): one test program of every *_test.cpp in the calling folder.
+function(korva_test_folder name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARGN} test_support GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30
+                       PROPERTIES ENVIRONMENT "KORVA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
