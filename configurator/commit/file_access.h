@@ -1,0 +1,23 @@
+#pragma once
+// Does a DOS file exist, and how large is it?
+
+#include <cstdint>
+#include <string_view>
+
+#include "configurator/forms/forms.h"
+
+namespace commit {
+
+enum class FileAccess { Found, NotFound, Ignored };
+
+struct FileCheck {
+  FileAccess result = FileAccess::NotFound;
+  uint32_t blocks = 0;  // size in 512-byte blocks, rounded to the nearest, when found
+};
+
+// Opens the file for reading (the name without its trailing blanks). A drive that is not ready
+// leads to the question "Do you wish to ignore this file/drive? - Y/N" on the plain screen.
+// Sets problemReported whenever the file could not be opened.
+FileCheck checkFileAccess(forms::Forms& forms, std::string_view name, bool& problemReported);
+
+}  // namespace commit

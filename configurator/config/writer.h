@@ -1,0 +1,20 @@
+#pragma once
+// Writing the configuration as CONFIG.1KR.
+
+#include <string>
+
+#include "configurator/config/configuration.h"
+#include "configurator/forms/forms.h"
+
+namespace config {
+
+// The complete file image: the records in EBCDIC, the filler and the final record.
+std::string encodeConfiguration(const Configuration& configuration);
+
+// Shows the " WRITING CONFIGURATOR FILE " banner, writes the work file completely, flushes it and
+// renames it over CONFIG.1KR. True when the new file is in place (the caller then leaves through
+// the exit path). On any failure CONFIG.1KR is as it was, the screen says what failed, the user
+// has pressed ENTER to go back, and the result is false (the caller shows the function menu).
+bool writeConfiguration(forms::Forms& forms, const Configuration& configuration);
+
+}  // namespace config
