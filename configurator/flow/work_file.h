@@ -1,0 +1,23 @@
+#pragma once
+// The work file CONFIG.UT1, reserved at start-up so that END cannot run out of space, and the
+// common exit path.
+
+#include "configurator/flow/session.h"
+
+namespace flow {
+
+enum class Reservation {
+  Reserved,  // the 49,664-byte work file is in place
+  Declined,  // the user would not overwrite an existing work file; the program has exited
+  Failed,    // no room: the message is on the screen and the program must end at once
+};
+
+Reservation reserveWorkFile(Session& session);
+
+enum class ClearScreen { Yes, No };
+
+// Clears the screen (unless told not to, so that lines just written stay visible), puts the Caps
+// Lock bit back as it was at start-up, and ends the run.
+Route exitProgram(Session& session, ClearScreen clear = ClearScreen::Yes);
+
+}  // namespace flow

@@ -1,0 +1,241 @@
+#include "configurator/flow/configurator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/cp437.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using platform::DosError;
+using platform::FileOp;
+
+constexpr uint64_t kReservation = 49664;
+
+class ConfiguratorTest : public ::testing::Test {
+ protected:
+  testing_support::TestPc tp;
+  platform::MemoryPc& pc = *tp.pc;
+
+  // Runs until the program ends; the script must be used up by then.
+  int run(std::string_view script) {
+    pc.keys(script);
+    int status = flow::runConfigurator(pc);
+    EXPECT_EQ(pc.keysLeft(), 0u) << pc.screen().dump();
+    return status;
+  }
+
+  // Runs until the program waits for a key after the script is used up.
+  void runUntilWaiting(std::string_view script) {
+    pc.keys(script);
+    EXPECT_THROW(flow::runConfigurator(pc), platform::ScriptExhausted);
+  }
+
+  std::string row(int r) const { return pc.screen().rowText(r); }
+  // The text of `length` cells from a row and column.
+  std::string cells(int r, int column, int length) const {
+    std::string codes;
+    for (int c = column; c < column + length; ++c)
+      codes += static_cast<char>(pc.screen().at(r, c).ch);
+    return platform::cp437::toUtf8(codes);
+  }
+  bool screenShows(std::string_view text) const {
+    return pc.screen().text().find(text) != std::string::npos;
+  }
+  uint64_t workFileLength() const { return std::filesystem::file_size(tp.c / "CONFIG.UT1"); }
+};
+
+// From a fresh drive to the function menu: title, missing file, password.
+constexpr std::string_view kToMenu = "{Enter}{Enter}quartz{Enter}";
+
+TEST_F(ConfiguratorTest, TitlePanelShowsVersionAndServiceLevelAndWaitsForEnterOnly) {
+  runUntilWaiting("x{F1}{Up} ");
+  EXPECT_EQ(cells(22, 54, 12), "Version 1.00") << pc.screen().dump();
+  EXPECT_EQ(cells(23, 54, 18), "Service Level 4001");
+  EXPECT_EQ(cells(23, 72, 4), "    ");
+  EXPECT_EQ(pc.screen().cursorRow(), 24);
+  EXPECT_EQ(pc.screen().cursorColumn(), 27);
+  EXPECT_TRUE(pc.screen().cursorVisible());
+  EXPECT_EQ(pc.beeps(), 0);
+}
+
+TEST_F(ConfiguratorTest, MissingFileIsReportedAndDefaultsStand) {
+  runUntilWaiting("{Enter}");
+  EXPECT_TRUE(screenShows("Configuration File Not Found. Using Defaults.")) << pc.screen().dump();
+  EXPECT_TRUE(screenShows("Press ENTER to Continue"));
+}
+
+TEST_F(ConfiguratorTest, WrongPasswordShowsMarkerThenLowerCaseRightPasswordOpensMenu) {
+  runUntilWaiting("{Enter}{Enter}wrong{Enter}");
+  EXPECT_EQ(cells(10, 36, 37), "\u25C4\u2550\u2550\u2550\u2550 Password Not Correct - Try Again")
+      << pc.screen().dump();
+  EXPECT_EQ(cells(10, 24, 8), "        ");  // the field comes back blank
+  EXPECT_GE(pc.beeps(), 1);
+  EXPECT_EQ(workFileLength(), kReservation);
+}
+
+TEST_F(ConfiguratorTest, RightPasswordReachesMenuWithWorkFileReserved) {
+  runUntilWaiting(kToMenu);
+  EXPECT_TRUE(screenShows("F U N C T I O N    M E N U")) << pc.screen().dump();
+  EXPECT_EQ(pc.screen().cursorRow(), 5);
+  EXPECT_EQ(pc.screen().cursorColumn(), 59);
+  EXPECT_EQ(workFileLength(), kReservation);
+  EXPECT_TRUE(pc.keyboardFlags() & platform::kCapsLock);  // switched on while fields are edited
+}
+
+TEST_F(ConfiguratorTest, InvalidMenuChoicesAreRefusedAndLeftInTheField) {
+  for (std::string_view choice : {"7", "0", "a", " "}) {
+    SCOPED_TRACE(choice);
+    testing_support::TestPc fresh;
+    fresh.pc->keys(kToMenu).keys(choice).keys("{Enter}{F1}{F10}");
+    EXPECT_THROW(flow::runConfigurator(*fresh.pc), platform::ScriptExhausted);
+    std::string line = fresh.pc->screen().rowText(25);
+    EXPECT_EQ(line.substr(0, 31), "  Invalid selection - Try Again") << fresh.pc->screen().dump();
+    EXPECT_EQ(fresh.pc->screen().rowAttributes(25).substr(0, 60), std::string(60, 'R'));
+    std::string expected(1, choice[0] >= 'a' ? static_cast<char>(choice[0] - 32) : choice[0]);
+    EXPECT_EQ(fresh.pc->screen().at(5, 59).ch, static_cast<uint8_t>(expected[0]));
+  }
+}
+
+TEST_F(ConfiguratorTest, QuitDeclinedLeavesMenuWithBlankMessageLine) {
+  runUntilWaiting(std::string(kToMenu) + "5{Enter}n");
+  EXPECT_TRUE(screenShows("F U N C T I O N    M E N U"));
+  EXPECT_EQ(row(25), std::string(80, ' '));
+  EXPECT_EQ(pc.screen().cursorRow(), 5);
+  EXPECT_EQ(pc.screen().cursorColumn(), 59);
+  EXPECT_EQ(cells(5, 59, 1), " ");
+}
+
+TEST_F(ConfiguratorTest, QuitAcceptedRemovesWorkFileLeavesConfigUntouchedAndRestoresCapsLock) {
+  // A configuration file of one blank record: loads, shows nothing.
+  const std::string original(80, '\x40');
+  tp.c.write("CONFIG.1KR", original);
+  pc.setKeyboardFlags(0x20);  // Num Lock on, Caps Lock off
+  EXPECT_EQ(run("{Enter}quartz{Enter}5{Enter}y"), 0);
+  EXPECT_FALSE(tp.c.exists("CONFIG.UT1"));
+  EXPECT_EQ(tp.c.read("CONFIG.1KR"), original);
+  EXPECT_EQ(pc.keyboardFlags(), 0x20);
+  EXPECT_EQ(pc.screen().text(), platform::TextScreen().text());
+}
+
+TEST_F(ConfiguratorTest, F10OnPasswordPanelDeletesWorkFileAndRestoresCapsLock) {
+  pc.setKeyboardFlags(platform::kCapsLock | 0x10);
+  pc.keys("{Enter}{Enter}");
+  pc.keys("{F10}");
+  // The editor switched Caps Lock on; the user switches it off meanwhile: the exit puts the
+  // state found at start-up back.
+  EXPECT_EQ(flow::runConfigurator(pc), 0);
+  EXPECT_FALSE(tp.c.exists("CONFIG.UT1"));
+  EXPECT_EQ(pc.keyboardFlags() & platform::kCapsLock, platform::kCapsLock);
+  EXPECT_EQ(pc.screen().text(), platform::TextScreen().text());
+}
+
+TEST_F(ConfiguratorTest, ExistingWorkFileIsAskedAboutAndNKeepsIt) {
+  tp.c.write("config.ut1", "old work");
+  EXPECT_EQ(run("x{Enter}{F1}n"), 0);
+  EXPECT_EQ(tp.c.read("config.ut1"), "old work");
+}
+
+TEST_F(ConfiguratorTest, ExistingWorkFileQuestionShowsTwoLinesAndYOverwrites) {
+  tp.c.write("CONFIG.UT1", "old work");
+  runUntilWaiting("");
+  EXPECT_EQ(row(1).substr(0, 64),
+            "Configurator work file CONFIG.UT1 exists on default disk drive.");
+  EXPECT_EQ(row(2).substr(0, 20), "OK to overwrite? Y/N");
+  testing_support::TestPc again;
+  again.c.write("CONFIG.UT1", "old work");
+  again.pc->keys("y");
+  EXPECT_THROW(flow::runConfigurator(*again.pc), platform::ScriptExhausted);
+  EXPECT_EQ(std::filesystem::file_size(again.c / "CONFIG.UT1"), kReservation);
+  EXPECT_NE(again.pc->screen().text().find("Service Level 4001"), std::string::npos);
+}
+
+TEST_F(ConfiguratorTest, NoRoomForWorkFileEndsAtOnceWithoutClearingOrLeavingAFile) {
+  for (FileOp failing : {FileOp::Create, FileOp::Allocate, FileOp::Write}) {
+    testing_support::TestPc t;
+    t.pc->dos().faultHook = [failing](FileOp op, const platform::DosName& name) {
+      return op == failing && name.fileName() == "CONFIG.UT1" ? DosError::DiskFull : DosError::None;
+    };
+    EXPECT_EQ(flow::runConfigurator(*t.pc), 1);
+    t.pc->dos().faultHook = nullptr;
+    EXPECT_EQ(t.pc->screen().rowText(1).substr(0, 52),
+              "Insufficient disk space on default drive to continue");
+    EXPECT_FALSE(t.c.exists("CONFIG.UT1"));
+  }
+}
+
+TEST_F(ConfiguratorTest, Code197OnTitlePanelStopsOnTheSpotAndKeepsWorkFile) {
+  EXPECT_EQ(run("{#197}"), 0);
+  EXPECT_TRUE(screenShows("To continue, press ENTER."));  // not cleared
+  EXPECT_TRUE(screenShows("Configurator stopped."));
+  EXPECT_EQ(workFileLength(), kReservation);
+}
+
+TEST_F(ConfiguratorTest, OverfullFileEndsWithMessageKeptAndWorkFileLeft) {
+  std::string file;
+  auto record = [&](std::string text) {
+    text.resize(80, ' ');
+    for (char& c : text) {
+      if (c == ' ')
+        c = '\x40';
+      else if (c >= 'A' && c <= 'I')
+        c = static_cast<char>(0xC1 + (c - 'A'));
+      else if (c >= 'J' && c <= 'R')
+        c = static_cast<char>(0xD1 + (c - 'J'));
+      else if (c >= 'S' && c <= 'Z')
+        c = static_cast<char>(0xE2 + (c - 'S'));
+      else if (c >= '0' && c <= '9')
+        c = static_cast<char>(0xF0 + (c - '0'));
+    }
+    file += text;
+  };
+  for (int i = 0; i < 21; ++i) record("USER U" + std::to_string(i) + " PW");
+  tp.c.write("CONFIG.1KR", file);
+  EXPECT_EQ(run("{Enter}"), 1);
+  EXPECT_TRUE(screenShows("File contains too many users or too many minidisks/links for a user"))
+      << pc.screen().dump();
+  EXPECT_EQ(workFileLength(), kReservation);
+  EXPECT_EQ(tp.c.read("CONFIG.1KR"), file);
+}
+
+TEST_F(ConfiguratorTest, UnreadableFileIsNotTakenAsMissing) {
+  const std::string original(160, '\x40');
+  tp.c.write("CONFIG.1KR", original);
+  pc.dos().faultHook = [](FileOp op, const platform::DosName& name) {
+    return op == FileOp::Open && name.fileName() == "CONFIG.1KR" ? DosError::AccessDenied
+                                                                 : DosError::None;
+  };
+  EXPECT_EQ(run("{Enter}"), 1);
+  EXPECT_FALSE(screenShows("Using Defaults")) << pc.screen().dump();
+  EXPECT_FALSE(tp.c.exists("CONFIG.UT1"));
+  EXPECT_EQ(tp.c.read("CONFIG.1KR"), original);
+}
+
+TEST_F(ConfiguratorTest, EndDeclinedResumesMenuInput) {
+  runUntilWaiting(std::string(kToMenu) + "6{Enter}x");
+  EXPECT_TRUE(screenShows("F U N C T I O N    M E N U"));
+  EXPECT_EQ(row(25), std::string(80, ' '));
+  EXPECT_EQ(pc.screen().cursorRow(), 5);
+}
+
+TEST_F(ConfiguratorTest, EndSavesTheDefaultsAndEnds) {
+  // The system files are not on the drive: answer N to go on anyway.
+  EXPECT_EQ(run(std::string(kToMenu) + "6{Enter}yn"), 0);
+  EXPECT_FALSE(tp.c.exists("CONFIG.UT1"));
+  std::string saved = tp.c.read("CONFIG.1KR");
+  ASSERT_EQ(saved.size(), 2560u);
+  EXPECT_EQ(saved.substr(0, 5), "\xE2\xE8\xE2\xE3\x40");  // SYST
+  EXPECT_EQ(saved.back(), '\x1a');
+  EXPECT_EQ(pc.screen().text(), platform::TextScreen().text());
+}
+
+TEST_F(ConfiguratorTest, EndGivenUpShowsMenuAgain) {
+  runUntilWaiting(std::string(kToMenu) + "6{Enter}yy");
+  EXPECT_TRUE(screenShows("F U N C T I O N    M E N U")) << pc.screen().dump();
+  EXPECT_FALSE(tp.c.exists("CONFIG.1KR"));
+  EXPECT_EQ(workFileLength(), kReservation);
+}
+
+}  // namespace
