@@ -4,7 +4,9 @@
 
 namespace config {
 
-std::string defaultPassword() { return padTo(KRVACON_DEFAULT_PASSWORD, 8); }
+std::string defaultPassword() {
+  return padTo(KRVACON_DEFAULT_PASSWORD, 8);
+}
 
 std::string padTo(std::string_view text, size_t width) {
   std::string out(text.substr(0, width));
