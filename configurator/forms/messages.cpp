@@ -17,7 +17,9 @@ uint8_t Forms::readKey() {
 
 void Forms::showMessage() {
   platform::TextScreen& s = screen();
-  if (messageText.size() < kMessageWidth) messageText.resize(kMessageWidth, ' ');
+  // Padded to the line's width; a longer text is cut there, as it would otherwise run over the
+  // insert indicator and, at the bottom right corner, scroll the whole panel up.
+  messageText.resize(kMessageWidth, ' ');
   s.setAttribute(platform::attr::Reverse);
   s.setCursor(25, 1);
   s.write("  ");
@@ -69,6 +71,8 @@ void Forms::reportInvalidField(int fieldIndex) {
   startField = fieldIndex;
 }
 
-void Forms::reportDeviceListFull() { showMessage("Exceeding maximum of 26 minidisks and/or links"); }
+void Forms::reportDeviceListFull() {
+  showMessage("Exceeding maximum of 26 minidisks and/or links");
+}
 
 }  // namespace forms

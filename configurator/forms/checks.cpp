@@ -1,0 +1,79 @@
+#include <string_view>
+
+#include "configurator/forms/forms.h"
+
+namespace forms {
+
+namespace {
+
+constexpr size_t kNameLimit = 8;
+constexpr size_t kExtensionLimit = 3;
+
+// The drive letters a file name of the system configuration panel may carry, by the index of
+// its field there: 3 to 8 the system files, 5 among them the page dataset, 9 to 11 the remote
+// session programs, which may also come from a diskette.
+std::string_view allowedDrives(int fieldIndex) {
+  constexpr int kPageDataset = 5;
+  if (fieldIndex == kPageDataset) return "CD*";
+  if (fieldIndex >= 3 && fieldIndex <= 8) return "CD";
+  if (fieldIndex >= 9 && fieldIndex <= 11) return "ABCD";
+  return "";
+}
+
+bool isHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
+}  // namespace
+
+bool checkNameCharacters(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ') return text.find_first_not_of(' ', i) == std::string_view::npos;
+    if (characterClass(static_cast<uint8_t>(text[i])) != 'G') return false;
+  }
+  return true;
+}
+
+bool checkNumber(std::string_view text) {
+  if (!checkNameCharacters(text)) return false;
+  return text.find_first_not_of("0123456789 ") == std::string_view::npos;
+}
+
+bool checkDeviceAddress(std::string_view text) {
+  if (text.size() < 3) return false;
+  return isHexDigit(text[0]) && isHexDigit(text[1]) && isHexDigit(text[2]);
+}
+
+bool checkFileId(std::string_view text, int fieldIndex) {
+  // A colon may only be the second character, after the drive letter.
+  size_t colon = text.find(':');
+  size_t nameStart = 0;
+  if (colon != std::string_view::npos) {
+    if (colon != 1) return false;
+    if (allowedDrives(fieldIndex).find(text[0]) == std::string_view::npos) return false;
+    nameStart = 2;
+  }
+
+  size_t dot = text.find('.');
+  size_t restStart = nameStart;
+  size_t limit = kNameLimit;
+  if (dot != std::string_view::npos) {
+    if (dot <= nameStart) return false;  // no name before the dot
+    std::string_view name = text.substr(nameStart, dot - nameStart);
+    if (name.size() > kNameLimit) return false;
+    // A blank between name and dot would pass the name check as trailing padding, yet the name
+    // is written into the configuration file as a blank-separated operand and would fall apart.
+    if (name.find(' ') != std::string_view::npos) return false;
+    if (!checkNameCharacters(name)) return false;
+    restStart = dot + 1;
+    limit = kExtensionLimit;
+  }
+
+  // The rest is the name (no dot) or the extension, and must not be empty.
+  std::string_view rest = restStart < text.size() ? text.substr(restStart) : std::string_view{};
+  if (rest.empty() || rest.front() == ' ') return false;
+  if (rest.substr(0, rest.find(' ')).size() > limit) return false;
+  return checkNameCharacters(rest);
+}
+
+}  // namespace forms
