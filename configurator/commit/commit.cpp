@@ -1,0 +1,52 @@
+#include "configurator/commit/commit.h"
+
+#include "configurator/commit/checks.h"
+#include "configurator/commit/minidisks.h"
+#include "configurator/config/writer.h"
+
+namespace commit {
+namespace {
+
+// The menu is drawn over the characters only, so the banner's blinking attribute must go first.
+CommitOutcome backToMenu(forms::Forms& forms) {
+  forms.screen().clear();
+  return CommitOutcome::ShowMenu;
+}
+
+}  // namespace
+
+CommitOutcome commitConfiguration(forms::Forms& forms, config::Configuration& configuration) {
+  if (!forms.askYes("Writing configuration file. ARE YOU SURE? Y/N"))
+    return CommitOutcome::ResumeMenu;
+
+  bool problemReported = false;
+  searchSystemFiles(forms, configuration, problemReported);
+  if (problemReported &&
+      forms.askUntilYesOrNo("File(s) not found. Return to the Configurator? Y/N"))
+    return backToMenu(forms);
+
+  if (validateLinks(forms, configuration) &&
+      forms.askUntilYesOrNo("Link errors. Return to Configurator? Y/N"))
+    return backToMenu(forms);
+
+  if (validateDeviceAddresses(forms, configuration) &&
+      forms.askUntilYesOrNo("Address conflicts. Return to Configurator? Y/N"))
+    return backToMenu(forms);
+
+  if (!verifyAutologUser(forms, configuration)) return CommitOutcome::ShowMenu;
+
+  problemReported = false;
+  allocateMinidisks(forms, configuration, problemReported);
+  if (problemReported) {
+    forms.showMessage("Return to the Configurator? Y/N");
+    if (forms.readYesOrNo()) {
+      forms.clearMessage();
+      return backToMenu(forms);
+    }
+  }
+
+  if (!config::writeConfiguration(forms, configuration)) return backToMenu(forms);
+  return CommitOutcome::Written;
+}
+
+}  // namespace commit

@@ -1,0 +1,47 @@
+#include "configurator/commit/file_access.h"
+
+#include "configurator/config/configuration.h"
+
+namespace commit {
+namespace {
+
+constexpr uint64_t kBlockBytes = 512;
+
+// A length that is an odd multiple of 256 bytes counts as the smaller number of blocks: a file
+// half a block short of a minidisk's size is then reported as too small and offered for
+// enlarging, instead of passing as the right size.
+uint32_t nearestBlocks(uint64_t bytes) {
+  uint64_t blocks = bytes / kBlockBytes;
+  if (bytes % kBlockBytes > kBlockBytes / 2) ++blocks;
+  return blocks > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(blocks);
+}
+
+}  // namespace
+
+FileCheck checkFileAccess(forms::Forms& forms, std::string_view name, bool& problemReported) {
+  const std::string_view fileName = config::trimRight(name);
+  platform::Dos& dos = forms.pc().dos();
+  for (;;) {
+    platform::DosFile file;
+    platform::DosError error = dos.openRead(fileName, file);
+    if (error == platform::DosError::None) {
+      uint64_t bytes = 0;
+      if (file.length(bytes) == platform::DosError::None) {
+        return {FileAccess::Found, nearestBlocks(bytes)};
+      }
+      // A file whose length cannot be learned is of no use to the caller either.
+      problemReported = true;
+      return {FileAccess::NotFound, 0};
+    }
+    problemReported = true;
+    if (error != platform::DosError::DriveNotReady) return {FileAccess::NotFound, 0};
+
+    platform::TextScreen& screen = forms.screen();
+    screen.writeLine("Drive " + std::string(fileName.substr(0, 1)) + " not ready for file " +
+                     std::string(fileName));
+    screen.writeLine("Do you wish to ignore this file/drive? - Y/N");
+    if (forms.readYesOrNo()) return {FileAccess::Ignored, 0};
+  }
+}
+
+}  // namespace commit

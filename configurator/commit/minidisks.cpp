@@ -1,0 +1,127 @@
+#include "configurator/commit/minidisks.h"
+
+#include "configurator/commit/allocate.h"
+#include "configurator/commit/file_access.h"
+
+namespace commit {
+namespace {
+
+using config::device::blockCount;
+using config::device::changedMark;
+using config::device::driveId;
+using config::device::virtualAddress;
+
+constexpr uint32_t kBlockBytes = 512;
+
+// The leading digits of a block count as the screen stores it ("100  "); anything else is 0.
+uint32_t blockNumber(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  uint32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    if (value > 100'000'000) break;  // far beyond any drive; stops the count from wrapping
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return value;
+}
+
+void printHeading(platform::TextScreen& screen, const config::Configuration& configuration,
+                  int slot, const config::Entry& minidisk, bool& problemReported) {
+  screen.writeLine(" ");
+  screen.writeLine("USER==>" + configuration.userId(slot));
+  screen.writeLine(std::string(7, ' ') + "MINIDISK " + minidisk[virtualAddress] + " ON DRIVE " +
+                   minidisk[driveId] + " REQUESTED " + minidisk[blockCount] + " BLOCKS OF STORAGE");
+  problemReported = true;
+}
+
+}  // namespace
+
+std::string minidiskFileName(const config::Configuration& configuration, int slot, int entry) {
+  const config::Entry& minidisk = configuration.entry(slot, entry);
+  const std::string& userId = configuration.userId(slot);
+  return minidisk[driveId] + ":" + userId.substr(0, userId.find(' ')) + "." +
+         minidisk[virtualAddress];
+}
+
+void searchSystemFiles(forms::Forms& forms, const config::Configuration& configuration,
+                       bool& problemReported) {
+  forms.showBanner(" SEARCHING FOR KORVA SYSTEM FILES ", 23);
+  platform::TextScreen& screen = forms.screen();
+  screen.writeLine(" ");
+  namespace s = config::setting;
+  for (int index : {s::cpNucleusFile, s::cpServicesFile, s::cpMessageFile, s::environmentFile,
+                    s::personalityFile}) {
+    const std::string& file = configuration.setting(index);
+    if (checkFileAccess(forms, file, problemReported).result == FileAccess::NotFound) {
+      screen.writeLine("File " + file + " not found");
+    }
+  }
+}
+
+void allocateMinidisks(forms::Forms& forms, config::Configuration& configuration,
+                       bool& problemReported) {
+  forms.showBanner(" ALLOCATING MINIDISKS ", 29);
+  platform::TextScreen& screen = forms.screen();
+  for (int slot = 0; slot < config::kUserSlots; ++slot) {
+    if (!configuration.slotUsed(slot)) continue;
+    for (int e = config::kFirstDevice; e <= config::kLastDevice; ++e) {
+      const config::Entry& minidisk = configuration.entry(slot, e);
+      if (!configuration.isMinidisk(slot, e) || minidisk[changedMark] != "C") continue;
+
+      std::string& name = configuration.setting(config::setting::checkedFileName);
+      name = minidiskFileName(configuration, slot, e);
+      const FileCheck check = checkFileAccess(forms, name, problemReported);
+      const uint32_t requested = blockNumber(minidisk[blockCount]);
+
+      if (check.result == FileAccess::Ignored) continue;
+      if (check.result == FileAccess::NotFound) {
+        printHeading(screen, configuration, slot, minidisk, problemReported);
+        screen.writeLine("This minidisk file does not exist on the specified disk drive.");
+      } else {
+        if (check.blocks == requested) continue;
+        printHeading(screen, configuration, slot, minidisk, problemReported);
+        if (check.blocks > requested) {
+          screen.writeLine("WARNING - Configurator will not decrease the size of a minidisk file");
+          continue;
+        }
+        screen.writeLine("The actual minidisk file is smaller than the new requested size.");
+      }
+      screen.writeLine("Do you want to allocate the space now? Y/N");
+      problemReported = true;
+      if (forms.readYesOrNo()) extendMinidisk(forms, name, requested, problemReported);
+    }
+  }
+}
+
+void extendMinidisk(forms::Forms& forms, std::string_view name, uint32_t blocks,
+                    bool& problemReported) {
+  platform::TextScreen& screen = forms.screen();
+  for (;;) {
+    int result = allocation::Done;
+    allocateMinidiskFile(forms.pc().dos(), name, kBlockBytes, blocks, result);
+    if (result == allocation::Done) return;
+    problemReported = true;
+    switch (result) {
+      case allocation::CannotCreate:
+        screen.writeLine("Too many files or invalid drive ID");
+        return;
+      case allocation::DiskFull:
+        screen.writeLine("Insufficient disk space for allocation.");
+        return;
+      case allocation::NotReady:
+        screen.writeLine("Disk not ready. Do you wish to retry?");
+        break;
+      case allocation::WriteProtected:
+        screen.writeLine("Disk write protected. Do you wish to retry? Y/N");
+        break;
+      case allocation::OtherError:
+        screen.writeLine("Bad disk, or disk not formatted. Do you wish to retry? Y/N");
+        break;
+      default:  // a bad record length: cannot happen with 512, and retrying would not help
+        return;
+    }
+    if (!forms.readYesOrNo()) return;
+  }
+}
+
+}  // namespace commit
