@@ -1,0 +1,179 @@
+#include "configurator/commit/allocate.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "tests/configurator/commit/commit_fixture.h"
+
+namespace {
+
+using commit::allocateMinidiskFile;
+using commit_testing::onlyC;
+using commit_testing::TmpfsMount;
+using platform::DosError;
+using platform::FileOp;
+using testing_support::TempFolder;
+
+std::string pattern(size_t bytes) {
+  std::string s(bytes, '\0');
+  for (size_t i = 0; i < bytes; ++i) s[i] = static_cast<char>('A' + i % 23);
+  return s;
+}
+
+size_t folderEntries(const std::filesystem::path& folder) {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
+  return n;
+}
+
+TEST(AllocateMinidiskFile, Contract) {
+  struct Case {
+    const char* what;
+    const char* existing;  // host file present before the call, or null
+    size_t existingBytes;
+    const char* name;
+    uint32_t recordLength;
+    uint32_t blocks;
+    int result;
+    const char* file;  // host file to look at afterwards, or null when none may exist
+    size_t bytes;
+  };
+  const Case cases[] = {
+      {"creates a missing file", nullptr, 0, "C:MAINT.191", 512, 100, 0, "MAINT.191", 51200},
+      {"enlarges", "MAINT.191", 51200, "C:MAINT.191", 512, 120, 0, "MAINT.191", 61440},
+      {"never shrinks", "MAINT.191", 51200, "C:MAINT.191", 512, 80, 0, "MAINT.191", 51200},
+      {"equal size", "MAINT.191", 51200, "C:MAINT.191", 512, 100, 0, "MAINT.191", 51200},
+      {"matches the name without regard to case", "maint.191", 5120, "C:MAINT.191", 512, 20, 0,
+       "maint.191", 10240},
+      {"any multiple of 128", nullptr, 0, "C:OP.192", 384, 3, 0, "OP.192", 1152},
+      {"record length 500 touches nothing", "MAINT.191", 1024, "C:MAINT.191", 500, 100, 1,
+       "MAINT.191", 1024},
+      {"record length 500 creates nothing", nullptr, 0, "C:MAINT.191", 500, 100, 1, nullptr, 0},
+      {"a slash in the USERID", nullptr, 0, "C:A/B.191", 512, 10, 2, nullptr, 0},
+      {"a USERID of dots", nullptr, 0, "C:...191", 512, 10, 2, nullptr, 0},
+      {"a USERID of nine characters", nullptr, 0, "C:ABCDEFGHI.191", 512, 10, 2, nullptr, 0},
+      {"a drive beyond D", nullptr, 0, "E:MAINT.191", 512, 10, 2, nullptr, 0},
+      {"a drive without a folder", nullptr, 0, "B:MAINT.191", 512, 10, 4, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder outer;
+    std::filesystem::path folder = outer / "c";
+    std::filesystem::create_directory(folder);
+    const std::string before = pattern(c.existingBytes);
+    if (c.existing) std::ofstream(folder / c.existing, std::ios::binary) << before;
+    platform::Dos dos(onlyC(folder));
+    int result = -1;
+    allocateMinidiskFile(dos, c.name, c.recordLength, c.blocks, result);
+    EXPECT_EQ(result, c.result);
+    if (c.file) {
+      ASSERT_TRUE(std::filesystem::exists(folder / c.file));
+      EXPECT_EQ(std::filesystem::file_size(folder / c.file), c.bytes);
+      EXPECT_EQ(folderEntries(folder), 1u);
+      if (c.existing) {
+        std::ifstream in(folder / c.file, std::ios::binary);
+        std::string after((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(after.substr(0, before.size()), before) << "existing contents changed";
+        EXPECT_EQ(after.find_first_not_of('\0', before.size()), std::string::npos);
+      }
+    } else {
+      EXPECT_EQ(folderEntries(folder), 0u);
+    }
+    EXPECT_EQ(folderEntries(outer.path()), 1u) << "something was made outside the drive";
+  }
+}
+
+TEST(AllocateMinidiskFile, EachCallWorksOnItsOwnNameOnly) {
+  TempFolder c;
+  platform::Dos dos(onlyC(c.path()));
+  int result = -1;
+  allocateMinidiskFile(dos, "C:ABCDEFGH.192", 512, 100, result);
+  EXPECT_EQ(result, 0);
+  allocateMinidiskFile(dos, "C:OP.191", 512, 10, result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(std::filesystem::file_size(c / "ABCDEFGH.192"), 51200u);
+  EXPECT_EQ(std::filesystem::file_size(c / "OP.191"), 5120u);
+  EXPECT_EQ(folderEntries(c.path()), 2u);
+}
+
+// Conditions the platform reports, and the codes they come back as.
+TEST(AllocateMinidiskFile, PlatformConditionsBecomeResultCodes) {
+  struct Case {
+    FileOp op;
+    DosError error;
+    bool fileExists;
+    int result;
+  };
+  const Case cases[] = {
+      {FileOp::Create, DosError::WriteProtected, false, 5},
+      {FileOp::Create, DosError::DriveNotReady, false, 4},
+      {FileOp::Create, DosError::DeviceIo, false, 6},
+      {FileOp::Create, DosError::TooManyFiles, false, 2},
+      {FileOp::Create, DosError::DiskFull, false, 3},
+      {FileOp::Open, DosError::WriteProtected, true, 5},
+      {FileOp::Open, DosError::DeviceIo, true, 6},
+      {FileOp::Allocate, DosError::DiskFull, true, 3},
+      {FileOp::Allocate, DosError::WriteProtected, true, 5},
+      {FileOp::Allocate, DosError::DriveNotReady, true, 4},
+      {FileOp::Allocate, DosError::DeviceIo, true, 6},
+      {FileOp::Allocate, DosError::InvalidName, true, 6},
+      {FileOp::Allocate, DosError::Other, false, 6},
+      {FileOp::Close, DosError::DeviceIo, true, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "op " << static_cast<int>(c.op) << ", " << platform::describe(c.error));
+    TempFolder folder;
+    if (c.fileExists) folder.write("MAINT.191", pattern(5120));
+    platform::Dos dos(onlyC(folder.path()));
+    dos.faultHook = [&](FileOp op, const platform::DosName&) {
+      return op == c.op ? c.error : DosError::None;
+    };
+    int result = -1;
+    allocateMinidiskFile(dos, "C:MAINT.191", 512, 100, result);
+    EXPECT_EQ(result, c.result);
+    if (c.fileExists && c.op != FileOp::Close) {
+      EXPECT_EQ(folder.read("MAINT.191"), pattern(5120));
+    }
+  }
+}
+
+TEST(AllocateMinidiskFile, AFullDiskGivesThreeAndLeavesTheFileAtItsLength) {
+  TempFolder outer;
+  TmpfsMount disk(outer / "c", "64k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  std::ofstream(outer / "c" / "MAINT.191", std::ios::binary) << pattern(10240);
+  platform::Dos dos(onlyC(outer / "c"));
+
+  int result = -1;
+  allocateMinidiskFile(dos, "C:MAINT.191", 512, 400, result);
+  EXPECT_EQ(result, 3);
+  EXPECT_EQ(std::filesystem::file_size(outer / "c" / "MAINT.191"), 10240u);
+
+  allocateMinidiskFile(dos, "C:NEW.192", 512, 400, result);
+  EXPECT_EQ(result, 3);
+  allocateMinidiskFile(dos, "C:SMALL.193", 512, 20, result);
+  EXPECT_EQ(result, 0) << "the failed calls must not have kept the space";
+  EXPECT_EQ(std::filesystem::file_size(outer / "c" / "SMALL.193"), 10240u);
+}
+
+TEST(AllocateMinidiskFile, AWriteProtectedDiskGivesFive) {
+  TempFolder outer;
+  TmpfsMount disk(outer / "c", "1m");
+  if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  std::ofstream(outer / "c" / "MAINT.191", std::ios::binary) << pattern(5120);
+  if (!disk.makeReadOnly()) GTEST_SKIP() << "cannot remount the tmpfs read-only";
+  platform::Dos dos(onlyC(outer / "c"));
+
+  int result = -1;
+  allocateMinidiskFile(dos, "C:MAINT.191", 512, 20, result);
+  EXPECT_EQ(result, 5) << "enlarging";
+  allocateMinidiskFile(dos, "C:OP.191", 512, 20, result);
+  EXPECT_EQ(result, 5) << "creating";
+  EXPECT_EQ(std::filesystem::file_size(outer / "c" / "MAINT.191"), 5120u);
+  EXPECT_FALSE(std::filesystem::exists(outer / "c" / "OP.191"));
+}
+
+}  // namespace
