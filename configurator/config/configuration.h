@@ -65,9 +65,9 @@ using UserRecord = std::array<Entry, kEntries>;
 
 // Record keywords and the sub-keywords of SPOOL and FILE: entry k < 12 names systemSettings k.
 inline constexpr std::array<std::string_view, 26> keywordTable = {
-    "DIR",  "DRIVE", "MAX",  "CPNUC", "CPSRV", "PAGE", "MSG",  "ENVNUC", "EMK60",
-    "7245S", "7245T", "7245C", "MDSK", "LINK",  "FILE", "USER", "STOR",   "SPOOL",
-    "END",  "PRNT",  "TERM", "KYBD",  "SYST",  "ALOG", "AIPL", "OPTN"};
+    "DIR",   "DRIVE", "MAX",   "CPNUC", "CPSRV", "PAGE", "MSG",  "ENVNUC", "EMK60",
+    "7245S", "7245T", "7245C", "MDSK",  "LINK",  "FILE", "USER", "STOR",   "SPOOL",
+    "END",   "PRNT",  "TERM",  "KYBD",  "SYST",  "ALOG", "AIPL", "OPTN"};
 inline constexpr std::string_view optionKeyword = "MANOPS";
 inline constexpr std::string_view serviceLevel = "4001";
 inline constexpr std::string_view versionText = "1.00";

@@ -11,6 +11,8 @@ inline constexpr std::string_view kConfigFileName = "CONFIG.1KR";
 inline constexpr std::string_view kWorkFileName = "CONFIG.UT1";
 
 // Deletes the work file; any failure (most often: there is none) is ignored.
-inline void deleteWorkFile(const platform::Dos& dos) { (void)dos.remove(kWorkFileName); }
+inline void deleteWorkFile(const platform::Dos& dos) {
+  (void)dos.remove(kWorkFileName);
+}
 
 }  // namespace config

@@ -24,14 +24,14 @@ std::optional<Failure> writeWorkFile(const Dos& dos, std::string_view image) {
   const std::string work(kWorkFileName);
   DosFile file;
   if (DosError e = dos.create(kWorkFileName, file); e != DosError::None)
-    return Failure{"cannot create " + work, e};
+    return Failure{"Cannot create " + work, e};
   for (size_t offset = 0; offset < image.size(); offset += kRecordLength) {
     if (DosError e = file.append(image.substr(offset, kRecordLength)); e != DosError::None)
-      return Failure{"cannot write " + work, e};
+      return Failure{"Cannot write " + work, e};
   }
   if (DosError e = file.sync(); e != DosError::None)
-    return Failure{"cannot flush " + work + " to the disk", e};
-  if (DosError e = file.close(); e != DosError::None) return Failure{"cannot close " + work, e};
+    return Failure{"Cannot flush " + work + " to the disk", e};
+  if (DosError e = file.close(); e != DosError::None) return Failure{"Cannot close " + work, e};
   return std::nullopt;
 }
 
@@ -60,20 +60,19 @@ bool writeConfiguration(forms::Forms& forms, const Configuration& configuration)
     if (dos.fileLength(kWorkFileName, length) == DosError::FileNotFound) {
       // The rename took place but the folder could not be flushed: the new file is there, yet
       // may not survive a power loss. Another END writes it once more.
-      screen.writeLine(
-          "New " + std::string(kConfigFileName) +
-          " in place but not confirmed on the disk: " + std::string(platform::describe(e)));
+      screen.writeLine(std::string(kConfigFileName) + " written, but not confirmed on the disk: " +
+                       std::string(platform::describe(e)));
       waitForEnter(forms);
       return false;
     }
     failure = Failure{
-        "cannot rename " + std::string(kWorkFileName) + " to " + std::string(kConfigFileName), e};
+        "Cannot rename " + std::string(kWorkFileName) + " to " + std::string(kConfigFileName), e};
   }
   // A half-written work file is of no use; the configuration stays in memory.
   deleteWorkFile(dos);
-  screen.writeLine("Configuration file NOT written: " + failure->step + ": " +
-                   std::string(platform::describe(failure->error)));
-  screen.writeLine(std::string(kConfigFileName) + " has not been changed.");
+  screen.writeLine(failure->step + ": " + std::string(platform::describe(failure->error)));
+  screen.writeLine("Configuration file NOT written. " + std::string(kConfigFileName) +
+                   " has not been changed.");
   waitForEnter(forms);
   return false;
 }

@@ -1,0 +1,371 @@
+#include "configurator/config/loader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "configurator/config/files.h"
+#include "configurator/config/writer.h"
+#include "tests/configurator/config/file_images.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using config::Configuration;
+using config::LoadOutcome;
+using config::padTo;
+using config_testing::defaults;
+using config_testing::fillerRecord;
+using config_testing::finalRecord;
+using config_testing::firstDifference;
+using config_testing::records;
+using platform::DosError;
+using platform::FileOp;
+
+std::string row(const platform::TextScreen& screen, int r) {
+  return std::string(config::trimRight(screen.rowText(r)));
+}
+
+// ---- The worked example: 29 data records, two filler records and the final record ----
+
+const std::vector<std::string> kWorkedExample = {
+    "SYST KORVA 4001 SESAME  ",  // the password as the writer puts it: padded to 8
+    "FILE CPNUC C:KN.1KR",
+    "FILE CPSRV C:VELD.1KR",
+    "FILE PAGE C:SWAP.1KR",
+    "FILE MSG C:KNMSG.1KR",
+    "FILE ENVNUC C:TWS.1KR",
+    "FILE EMK60 C:ZORAK.1KR",
+    "FILE 7245S C:PREPX.EXE",
+    "FILE 7245T C:CONSOLEX.EXE",
+    "FILE 7245C C:DATAXFER.EXE",
+    "SPOOL DIR C",
+    "SPOOL DRIVE C",
+    "SPOOL MAX 032",
+    "OPTN MANOPS",
+    "PRNT 00E",
+    "TERM 01F",
+    "ALOG MAINT",
+    "END",
+    "KYBD",
+    "END",
+    "USER MAINT    OPENUP",
+    "STOR 1024",
+    "AIPL TWS",
+    "MDSK 191 C 100 W",
+    "END",
+    "USER GUEST    WELCOME",
+    "STOR 512",
+    "LINK MAINT    191 192 R",
+    "END",
+};
+
+std::string workedExampleFile() {
+  return records(kWorkedExample) + fillerRecord() + fillerRecord() + finalRecord();
+}
+
+Configuration workedExampleConfiguration() {
+  Configuration c = defaults();
+  c.configPassword = "SESAME  ";
+  c.processorControlOption = "Y";
+  c.setting(config::setting::autologUserId) = "MAINT   ";
+  c.entry(0, 0) = {"MAINT   ", "OPENUP", "1024", "TWS", "", "", "", ""};
+  c.entry(0, 1) = {"M", "191", "C", "100", "W", "", "", ""};
+  c.entry(1, 0) = {"GUEST   ", "WELCOME", "512", "", "", "", "", ""};
+  c.entry(1, 1) = {"L", "MAINT   ", "191", "192", "R", "", "", ""};
+  return c;
+}
+
+TEST(WorkedExample, LoadsIntoTheExpectedConfigurationAndWritesBackByteForByte) {
+  testing_support::TestPc t;
+  std::string file = workedExampleFile();
+  ASSERT_EQ(file.size(), 2560u);
+  t.c.write("CONFIG.1KR", file);
+
+  Configuration loaded = defaults();
+  ASSERT_EQ(config::loadConfiguration(*t.pc, loaded), LoadOutcome::Loaded);
+  EXPECT_EQ(firstDifference(loaded, workedExampleConfiguration()), "");
+  EXPECT_EQ(t.pc->screen().text(), platform::TextScreen().text()) << "cleared on the way out";
+  EXPECT_EQ(t.c.read("CONFIG.1KR"), file);
+
+  std::string written = config::encodeConfiguration(loaded);
+  EXPECT_EQ(written, file);
+  std::string prnt = "\xD7\xD9\xD5\xE3\x40\xF0\xF0\xC5" + std::string(72, '\x40');
+  std::string end = "\xC5\xD5\xC4" + std::string(77, '\x40');
+  EXPECT_EQ(written.substr(14 * 80, 80), prnt) << "record 15";
+  EXPECT_EQ(written.substr(17 * 80, 80), end) << "record 18";
+}
+
+// ---- Record parsing, one small file per case ----
+
+std::string lowerCaseEbcdic(const std::string& text) {
+  std::string image = records({text});
+  for (char& b : image) {
+    auto code = static_cast<uint8_t>(b);
+    bool capital = (code >= 0xC1 && code <= 0xC9) || (code >= 0xD1 && code <= 0xD9) ||
+                   (code >= 0xE2 && code <= 0xE9);
+    if (capital) b = static_cast<char>(code - 0x40);
+  }
+  return image;
+}
+
+std::string withByte(std::string image, size_t offset, char byte) {
+  image[offset] = byte;
+  return image;
+}
+
+std::vector<std::string> users(int count) {
+  std::vector<std::string> texts;
+  for (int n = 1; n <= count; ++n) texts.push_back("USER U" + std::to_string(n) + " PW");
+  return texts;
+}
+
+std::vector<std::string> userWithMinidisks(int count) {
+  std::vector<std::string> texts = {"USER A P"};
+  for (int n = 1; n <= count; ++n) texts.push_back("MDSK " + std::to_string(100 + n) + " C 1 W");
+  return texts;
+}
+
+std::vector<std::string> notRecognized(const std::string& record, const std::string& token) {
+  return {" ", padTo(record, 80), "THE TOKEN " + token + " NOT RECOGNIZED"};
+}
+
+const std::string kFatal = "File contains too many users or too many minidisks/links for a user";
+
+struct LoadCase {
+  std::string name;
+  std::string image;
+  std::function<void(Configuration&)> expect;  // what the file changes in the defaults
+  std::vector<std::string> lines = {};
+  bool tooMany = false;
+};
+
+std::vector<LoadCase> loadCases() {
+  using namespace config::setting;
+  auto none = [](Configuration&) {};
+  std::string col80Operand = "PRNT" + std::string(73, ' ') + "ABC";  // ABC in columns 78 to 80
+  std::string col80Start = "TERM" + std::string(75, ' ') + "X";      // X in column 80
+  std::vector<std::string> twentySix = userWithMinidisks(26);
+  twentySix.push_back("USER B P");
+  twentySix.push_back("LINK A 101 201 R");
+  return {
+      {"leading blanks are skipped", records({"    USER MAINT SECRET"}),
+       [](Configuration& c) { c.entry(0, 0)[0] = "MAINT   ", c.entry(0, 0)[1] = "SECRET"; }},
+      {"small letters read as capitals", lowerCaseEbcdic("user maint secret"),
+       [](Configuration& c) { c.entry(0, 0)[0] = "MAINT   ", c.entry(0, 0)[1] = "SECRET"; }},
+      {"an operand loses its column 80", records({col80Operand}),
+       [](Configuration& c) { c.setting(printerAddress) = "AB"; }},
+      {"an operand in column 80 is not seen", records({col80Start}), none},
+      {"operands after the last one used are ignored", records({"PRNT 00F 123 XYZ"}),
+       [](Configuration& c) { c.setting(printerAddress) = "00F"; }},
+      {"a run of blanks is one separator", records({"FILE    CPNUC     D:KN.1KR"}),
+       [](Configuration& c) { c.setting(cpNucleusFile) = "D:KN.1KR"; }},
+      {"unknown keyword", records({"FOO BAR", "PRNT 00F"}),
+       [](Configuration& c) { c.setting(printerAddress) = "00F"; },
+       notRecognized("FOO BAR", "FOO")},
+      {"unknown FILE sub-keyword", records({"FILE CPNUCX C:X"}), none,
+       notRecognized("FILE CPNUCX C:X", "CPNUCX")},
+      {"unknown SPOOL sub-keyword", records({"SPOOL CPNUC C:X"}), none,
+       notRecognized("SPOOL CPNUC C:X", "CPNUC")},
+      {"SPOOL MAX without a value", records({"SPOOL MAX"}), none},
+      {"FILE without a sub-keyword", records({"FILE"}), none},
+      {"USER without a USERID does nothing", records({"USER", "STOR 512"}), none},
+      {"USER without a password", records({"USER MAINT"}),
+       [](Configuration& c) { c.entry(0, 0)[0] = "MAINT   "; }},
+      {"SYST without a third operand keeps the password", records({"SYST KORVA 4001"}), none},
+      {"SYST password padded", records({"SYST KORVA 4001 OPEN"}),
+       [](Configuration& c) { c.configPassword = "OPEN    "; }},
+      {"OPTN with another token sets N", records({"OPTN MANOPS", "OPTN XYZ"}), none},
+      {"OPTN without a token keeps the option", records({"OPTN MANOPS", "OPTN"}),
+       [](Configuration& c) { c.processorControlOption = "Y"; }},
+      {"the second ALOG wins completely", records({"ALOG MAINT", "ALOG A"}),
+       [](Configuration& c) { c.setting(autologUserId) = "A       "; }},
+      {"MDSK with four operands", records({"USER A P", "MDSK 191 C 100 W"}),
+       [](Configuration& c) {
+         c.entry(0, 0)[0] = "A       ", c.entry(0, 0)[1] = "P";
+         c.entry(0, 1) = {"M", "191", "C", "100", "W", "", "", ""};
+       }},
+      {"a ten-character USERID is cut to eight",
+       records({"USER ABCDEFGHIJ P", "LINK KLMNOPQRST 191"}),
+       [](Configuration& c) {
+         c.entry(0, 0)[0] = "ABCDEFGH", c.entry(0, 0)[1] = "P";
+         c.entry(0, 1) = {"L", "KLMNOPQR", "191", "", "", "", "", ""};
+       }},
+      {"user records before the first USER are ignored",
+       records(
+           {"STOR 512", "AIPL TWS", "MDSK 191 C 100 W", "LINK A 191 192 R", "USER A P", "STOR 4"}),
+       [](Configuration& c) {
+         c.entry(0, 0)[0] = "A       ", c.entry(0, 0)[1] = "P", c.entry(0, 0)[2] = "4";
+       }},
+      {"26 devices, then the next user starts again at entry 1", records(twentySix),
+       [](Configuration& c) {
+         c.entry(0, 0)[0] = "A       ", c.entry(0, 0)[1] = "P";
+         for (int e = 1; e <= 26; ++e)
+           c.entry(0, e) = {"M", std::to_string(100 + e), "C", "1", "W", "", "", ""};
+         c.entry(1, 0)[0] = "B       ", c.entry(1, 0)[1] = "P";
+         c.entry(1, 1) = {"L", "A       ", "101", "201", "R", "", "", ""};
+       }},
+      {"a short last record is padded with blanks",
+       records({"PRNT 00F"}) + records({"TERM 02F"}).substr(0, 8),
+       [](Configuration& c) {
+         c.setting(printerAddress) = "00F", c.setting(terminalAddress) = "02F";
+       }},
+      {"00h reads as a blank", withByte(records({"PRNTX0AB"}), 4, '\0') + std::string(80, '\0'),
+       [](Configuration& c) { c.setting(printerAddress) = "0AB"; }},
+      {"filler and final records change nothing", fillerRecord() + finalRecord(), none},
+      {"a 21st user is fatal",
+       records(users(21)),
+       nullptr,
+       {" ", padTo("USER U21 PW", 80), kFatal},
+       true},
+      {"a 27th device is fatal",
+       records(userWithMinidisks(27)),
+       nullptr,
+       {" ", padTo("MDSK 127 C 1 W", 80), kFatal},
+       true},
+  };
+}
+
+TEST(ReadConfigurationImage, HandlesEachKindOfRecord) {
+  for (const LoadCase& test : loadCases()) {
+    SCOPED_TRACE(test.name);
+    Configuration loaded = defaults();
+    config::LoadReport report = config::readConfigurationImage(test.image, loaded);
+    EXPECT_EQ(report.tooMany, test.tooMany);
+    EXPECT_EQ(report.lines, test.lines);
+    EXPECT_EQ(report.messageShown, !test.lines.empty() && !test.tooMany);
+    EXPECT_EQ(report.records, static_cast<int>((test.image.size() + 79) / 80));
+    if (test.expect) {
+      Configuration expected = defaults();
+      test.expect(expected);
+      EXPECT_EQ(firstDifference(loaded, expected), "");
+    }
+  }
+}
+
+TEST(NextToken, FindsTokensInColumns1To79AndMovesPastThem) {
+  std::string record = padTo("  AB C", 78) + "XY";  // X in column 79, Y in column 80
+  int p = 1;
+  config::Token token;
+  ASSERT_TRUE(config::nextToken(record, p, token));
+  EXPECT_EQ(token.column, 3);
+  EXPECT_EQ(token.length, 2);
+  EXPECT_EQ(p, 5);
+  ASSERT_TRUE(config::nextToken(record, p, token));
+  EXPECT_EQ(token.column, 6);
+  EXPECT_EQ(token.length, 1);
+  ASSERT_TRUE(config::nextToken(record, p, token));
+  EXPECT_EQ(token.column, 79);
+  EXPECT_EQ(token.length, 1);
+  EXPECT_FALSE(config::nextToken(record, p, token));
+}
+
+// ---- The loader on the screen ----
+
+class LoaderScreen : public ::testing::Test {
+ protected:
+  LoadOutcome load() { return config::loadConfiguration(*t.pc, loaded); }
+  // Runs the loader until it waits for a key that the script does not have: the screen is then
+  // as the user sees it at the prompt.
+  void loadUntilPrompt(std::string_view keys = "") {
+    t.pc->keys(keys);
+    EXPECT_THROW(load(), platform::ScriptExhausted);
+  }
+  const platform::TextScreen& screen() const { return t.pc->screen(); }
+
+  testing_support::TestPc t;
+  Configuration loaded = defaults();
+};
+
+TEST_F(LoaderScreen, MissingFileTakesTheDefaultsAfterThePrompt) {
+  loadUntilPrompt("ab{F3}{BS}c");
+  EXPECT_EQ(row(screen(), 1), "");
+  EXPECT_EQ(row(screen(), 2), "");
+  EXPECT_EQ(row(screen(), 3), "Configuration File Not Found. Using Defaults.");
+  EXPECT_EQ(row(screen(), 4), "");
+  EXPECT_EQ(row(screen(), 5), "Press ENTER to Continue ac") << "echoed as a line input";
+  EXPECT_EQ(screen().rowAttributes(1), std::string(80, '.')) << "no banner without a record";
+
+  t.pc->keys("{Enter}");
+  EXPECT_EQ(load(), LoadOutcome::Loaded);
+  EXPECT_EQ(firstDifference(loaded, defaults()), "");
+  EXPECT_EQ(screen().text(), platform::TextScreen().text());
+  EXPECT_FALSE(t.c.exists("CONFIG.1KR"));
+}
+
+TEST_F(LoaderScreen, EmptyFileIsDeletedAndTheDefaultsStand) {
+  t.c.write("CONFIG.1KR", "");
+  t.pc->keys("{Enter}");
+  EXPECT_EQ(load(), LoadOutcome::Loaded);
+  EXPECT_FALSE(t.c.exists("CONFIG.1KR"));
+  EXPECT_EQ(firstDifference(loaded, defaults()), "");
+  EXPECT_EQ(t.pc->keysLeft(), 0u);
+}
+
+TEST_F(LoaderScreen, UnrecognizedTokenIsShownUnderTheBannerUntilEnter) {
+  t.c.write("CONFIG.1KR", records({"FOO BAR", "PRNT 00F"}) + finalRecord());
+  loadUntilPrompt();
+  std::string banner = " LOADING CONFIGURATION FILE ";
+  EXPECT_EQ(row(screen(), 1), std::string(25, ' ') + banner.substr(0, banner.size() - 1));
+  EXPECT_EQ(screen().rowAttributes(1), std::string(25, '.') + std::string(banner.size(), 'B') +
+                                           std::string(80 - 25 - banner.size(), '.'));
+  EXPECT_EQ(row(screen(), 2), "");
+  EXPECT_EQ(row(screen(), 3), "FOO BAR");
+  EXPECT_EQ(row(screen(), 4), "THE TOKEN FOO NOT RECOGNIZED");
+  EXPECT_EQ(row(screen(), 5), "");
+  EXPECT_EQ(row(screen(), 6), "Press ENTER to Continue");
+
+  t.pc->keys("{Enter}");
+  loaded = defaults();
+  EXPECT_EQ(load(), LoadOutcome::Loaded);
+  EXPECT_EQ(loaded.setting(config::setting::printerAddress), "00F");
+  EXPECT_EQ(screen().text(), platform::TextScreen().text());
+}
+
+TEST_F(LoaderScreen, FileOfFillerOnlyAsksNothing) {
+  t.c.write("CONFIG.1KR", fillerRecord() + finalRecord());
+  EXPECT_EQ(load(), LoadOutcome::Loaded);  // an empty key script: any wait for a key would throw
+  EXPECT_EQ(firstDifference(loaded, defaults()), "");
+  EXPECT_TRUE(t.c.exists("CONFIG.1KR"));
+}
+
+TEST_F(LoaderScreen, TooManyUsersKeepsTheMessageAndTheFile) {
+  std::string file = records(users(21)) + finalRecord();
+  t.c.write("CONFIG.1KR", file);
+  EXPECT_EQ(load(), LoadOutcome::TooMany);
+  EXPECT_EQ(row(screen(), 2), "");
+  EXPECT_EQ(row(screen(), 3), "USER U21 PW");
+  EXPECT_EQ(row(screen(), 4), kFatal);
+  EXPECT_EQ(t.c.read("CONFIG.1KR"), file);
+}
+
+TEST_F(LoaderScreen, FileThatCannotBeReadIsNotTakenAsMissing) {
+  const std::string file = workedExampleFile();
+  for (auto [error, words] : {std::pair{DosError::AccessDenied, "access denied"},
+                              std::pair{DosError::DeviceIo, "device input/output error"}}) {
+    SCOPED_TRACE(words);
+    t.c.write("CONFIG.1KR", file);
+    t.pc->dos().faultHook = [error](FileOp op, const platform::DosName& name) {
+      return op == FileOp::Open && name.fileName() == "CONFIG.1KR" ? error : DosError::None;
+    };
+    loaded = defaults();
+    EXPECT_EQ(load(), LoadOutcome::Unreadable);
+    EXPECT_EQ(row(screen(), 1), std::string("Cannot read CONFIG.1KR: ") + words);
+    EXPECT_EQ(t.c.read("CONFIG.1KR"), file);
+    EXPECT_EQ(firstDifference(loaded, defaults()), "");
+  }
+}
+
+TEST_F(LoaderScreen, FileWithoutReadPermissionIsNotTakenAsMissing) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  t.c.write("CONFIG.1KR", workedExampleFile());
+  ::chmod((t.c / "CONFIG.1KR").c_str(), 0);
+  EXPECT_EQ(load(), LoadOutcome::Unreadable);
+  EXPECT_EQ(row(screen(), 1), "Cannot read CONFIG.1KR: access denied");
+  ::chmod((t.c / "CONFIG.1KR").c_str(), 0644);
+  EXPECT_EQ(t.c.read("CONFIG.1KR"), workedExampleFile());
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+#include "configurator/config/writer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "configurator/config/loader.h"
+#include "tests/configurator/config/file_images.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using config::Configuration;
+using config_testing::defaults;
+using config_testing::firstDifference;
+using config_testing::recordTexts;
+using platform::DosError;
+using platform::FileOp;
+
+const std::vector<std::string> kDefaultSystemSection = {
+    "SYST KORVA 4001 QUARTZ",
+    "FILE CPNUC C:KN.1KR",
+    "FILE CPSRV C:VELD.1KR",
+    "FILE PAGE C:SWAP.1KR",
+    "FILE MSG C:KNMSG.1KR",
+    "FILE ENVNUC C:TWS.1KR",
+    "FILE EMK60 C:ZORAK.1KR",
+    "FILE 7245S C:PREPX.EXE",
+    "FILE 7245T C:CONSOLEX.EXE",
+    "FILE 7245C C:DATAXFER.EXE",
+    "SPOOL DIR C",
+    "SPOOL DRIVE C",
+    "SPOOL MAX 032",
+    "PRNT 00E",
+    "TERM 01F",
+    "END",
+    "KYBD",
+    "END",
+};
+
+// The system section with an OPTN and an ALOG record put where they belong.
+std::vector<std::string> systemSection(bool option, std::string alog = "") {
+  std::vector<std::string> texts = kDefaultSystemSection;
+  const long prnt = 13;
+  if (!alog.empty()) texts.insert(texts.begin() + prnt + 2, "ALOG " + alog);
+  if (option) texts.insert(texts.begin() + prnt, "OPTN MANOPS");
+  return texts;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+void addUser(Configuration& c, int slot, const std::string& id, const std::string& aipl = "") {
+  c.entry(slot, 0) = {config::padTo(id, 8), "PW", "512", aipl, "", "", "", ""};
+}
+void addMinidisks(Configuration& c, int slot, int count) {
+  for (int e = 1; e <= count; ++e)
+    c.entry(slot, e) = {"M", std::to_string(100 + e), "C", "10", "W", "", "", ""};
+}
+std::vector<std::string> minidiskRecords(int count) {
+  std::vector<std::string> texts;
+  for (int e = 1; e <= count; ++e) texts.push_back("MDSK " + std::to_string(100 + e) + " C 10 W");
+  return texts;
+}
+
+struct WriteCase {
+  std::string name;
+  std::function<void(Configuration&)> setup;
+  std::vector<std::string> dataRecords;  // without trailing blanks
+  size_t totalRecords;
+};
+
+std::vector<WriteCase> writeCases() {
+  std::vector<std::string> everyUser;
+  for (int slot = 0; slot < 20; ++slot)
+    everyUser =
+        everyUser +
+        std::vector<std::string>{"USER " + config::padTo("U" + std::to_string(slot), 8) + " PW",
+                                 "STOR 512", "AIPL TWS"} +
+        minidiskRecords(26) + std::vector<std::string>{"END"};
+  return {
+      {"defaults: 18 data records, 13 filler, the final record", [](Configuration&) {},
+       kDefaultSystemSection, 32},
+      {"option on and an autolog user",
+       [](Configuration& c) {
+         c.processorControlOption = "Y";
+         c.setting(config::setting::autologUserId) = "MAINT   ";
+       },
+       systemSection(true, "MAINT"), 32},
+      {"31 data records need no filler",
+       [](Configuration& c) { addUser(c, 0, "A"), addMinidisks(c, 0, 10); },
+       kDefaultSystemSection + std::vector<std::string>{"USER A        PW", "STOR 512"} +
+           minidiskRecords(10) + std::vector<std::string>{"END"},
+       32},
+      {"32 data records take a second block",
+       [](Configuration& c) { addUser(c, 0, "A"), addMinidisks(c, 0, 11); },
+       kDefaultSystemSection + std::vector<std::string>{"USER A        PW", "STOR 512"} +
+           minidiskRecords(11) + std::vector<std::string>{"END"},
+       48},
+      {"users in slot order, free slots skipped",
+       [](Configuration& c) { addUser(c, 3, "LAST"), addUser(c, 1, "FIRST"); },
+       kDefaultSystemSection + std::vector<std::string>{"USER FIRST    PW", "STOR 512", "END",
+                                                        "USER LAST     PW", "STOR 512", "END"},
+       32},
+      {"devices in entry order, free entries skipped",
+       [](Configuration& c) {
+         addUser(c, 0, "A");
+         c.entry(0, 5) = {"M", "195", "D", "20", "R", "RPW", "WPW", "C"};
+         c.entry(0, 2) = {"L", "B       ", "191", "192", "R", "", "", ""};
+         c.entry(0, 3) = {"", "193", "C", "5", "W", "", "", ""};  // deleted: kind emptied
+       },
+       kDefaultSystemSection + std::vector<std::string>{"USER A        PW", "STOR 512",
+                                                        "LINK B        191 192 R",
+                                                        "MDSK 195 D 20 R RPW WPW", "END"},
+       32},
+      {"values stored from the screen keep their padding",
+       [](Configuration& c) {
+         addUser(c, 0, "A", "TWS     ");
+         c.entry(0, 0)[2] = "1024";
+         c.entry(0, 1) = {"M", "191", "C", "100  ", "W", "        ", "        ", "C"};
+       },
+       kDefaultSystemSection + std::vector<std::string>{"USER A        PW", "STOR 1024", "AIPL TWS",
+                                                        "MDSK 191 C 100   W", "END"},
+       32},
+      {"no AIPL record for an empty or blank environment",
+       [](Configuration& c) { addUser(c, 0, "A", ""), addUser(c, 1, "B", "        "); },
+       kDefaultSystemSection + std::vector<std::string>{"USER A        PW", "STOR 512", "END",
+                                                        "USER B        PW", "STOR 512", "END"},
+       32},
+      {"the largest file: 620 data records in 624",
+       [](Configuration& c) {
+         c.processorControlOption = "Y";
+         c.setting(config::setting::autologUserId) = "U0      ";
+         for (int slot = 0; slot < 20; ++slot)
+           addUser(c, slot, "U" + std::to_string(slot), "TWS"), addMinidisks(c, slot, 26);
+       },
+       systemSection(true, "U0") + everyUser, 624},
+  };
+}
+
+TEST(EncodeConfiguration, WritesTheRecordsInOrderAndPadsToBlocksOf16) {
+  for (const WriteCase& test : writeCases()) {
+    SCOPED_TRACE(test.name);
+    Configuration c = defaults();
+    test.setup(c);
+    std::string image = config::encodeConfiguration(c);
+    ASSERT_EQ(image.size(), test.totalRecords * 80);
+    ASSERT_EQ(image.back(), '\x1a');
+    std::vector<std::string> texts = recordTexts(image);
+    std::vector<std::string> data(texts.begin(), texts.begin() + test.dataRecords.size());
+    EXPECT_EQ(data, test.dataRecords);
+    for (size_t r = test.dataRecords.size(); r + 1 < test.totalRecords; ++r)
+      EXPECT_EQ(image.substr(r * 80, 80), config_testing::fillerRecord()) << "record " << r + 1;
+    EXPECT_EQ(image.substr(image.size() - 80), config_testing::finalRecord());
+  }
+}
+
+TEST(EncodeConfiguration, MinidiskFromTheScreenReadsBackAsTheLoadedOne) {
+  Configuration fromFile = defaults(), fromScreen = defaults();
+  addUser(fromFile, 0, "A"), addUser(fromScreen, 0, "A");
+  fromFile.entry(0, 1) = {"M", "191", "C", "100", "W", "", "", ""};
+  fromScreen.entry(0, 1) = {"M", "191", "C", "100  ", "W", "        ", "        ", "C"};
+  Configuration a = defaults(), b = defaults();
+  config::readConfigurationImage(config::encodeConfiguration(fromFile), a);
+  config::readConfigurationImage(config::encodeConfiguration(fromScreen), b);
+  EXPECT_EQ(firstDifference(a, b), "");
+  EXPECT_EQ(firstDifference(a, fromFile), "");
+}
+
+// ---- Writing the file ----
+
+class WriteConfiguration : public ::testing::Test {
+ protected:
+  WriteConfiguration() {
+    t.c.write("CONFIG.1KR", kOldFile);
+    t.c.write("CONFIG.UT1", std::string(49664, '\0'));  // the start-up reservation
+    configuration.processorControlOption = "Y";
+  }
+  std::string row(int r) const { return std::string(config::trimRight(t.pc->screen().rowText(r))); }
+  // Makes the n-th operation `op` on `file` fail (n from 1).
+  void failAt(FileOp op, int n, DosError error, std::string file = "CONFIG.UT1") {
+    t.pc->dos().faultHook = [=, count = 0](FileOp o, const platform::DosName& name) mutable {
+      if (o != op || name.fileName() != file) return DosError::None;
+      return ++count == n ? error : DosError::None;
+    };
+  }
+
+  const std::string kOldFile = "old configuration";
+  testing_support::TestPc t;
+  forms::Forms forms{*t.pc};
+  Configuration configuration = defaults();
+};
+
+TEST_F(WriteConfiguration, PutsTheNewFileInPlaceAndLeavesNoWorkFile) {
+  EXPECT_TRUE(config::writeConfiguration(forms, configuration));
+  EXPECT_EQ(t.c.read("CONFIG.1KR"), config::encodeConfiguration(configuration));
+  EXPECT_FALSE(t.c.exists("CONFIG.UT1"));
+  EXPECT_EQ(row(1), std::string(25, ' ') + " WRITING CONFIGURATOR FILE");
+  EXPECT_EQ(t.pc->polls(), 0u);
+}
+
+TEST_F(WriteConfiguration, FirstConfigurationNeedsNoOldFile) {
+  std::filesystem::remove(t.c / "CONFIG.1KR");
+  std::filesystem::remove(t.c / "CONFIG.UT1");
+  EXPECT_TRUE(config::writeConfiguration(forms, configuration));
+  EXPECT_EQ(t.c.read("CONFIG.1KR"), config::encodeConfiguration(configuration));
+}
+
+TEST_F(WriteConfiguration, FailureAtAnyStepKeepsTheOldFileAndWaitsForEnter) {
+  struct Fault {
+    FileOp op;
+    int occurrence;
+    DosError error;
+    std::string shown;
+  };
+  const std::vector<Fault> faults = {
+      {FileOp::Create, 1, DosError::DiskFull, "Cannot create CONFIG.UT1: disk full"},
+      {FileOp::Write, 1, DosError::WriteProtected, "Cannot write CONFIG.UT1: disk write-protected"},
+      {FileOp::Write, 20, DosError::DiskFull, "Cannot write CONFIG.UT1: disk full"},
+      {FileOp::Sync, 1, DosError::DeviceIo,
+       "Cannot flush CONFIG.UT1 to the disk: device input/output error"},
+      {FileOp::Close, 1, DosError::DiskFull, "Cannot close CONFIG.UT1: disk full"},
+      {FileOp::Rename, 1, DosError::WriteProtected,
+       "Cannot rename CONFIG.UT1 to CONFIG.1KR: disk write-protected"},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.shown);
+    t.c.write("CONFIG.1KR", kOldFile);
+    failAt(fault.op, fault.occurrence, fault.error);
+    t.pc->keys("x{F3}{Esc}{Enter}");
+    EXPECT_FALSE(config::writeConfiguration(forms, configuration));
+    EXPECT_EQ(t.pc->keysLeft(), 0u) << "waits for ENTER and no longer";
+    EXPECT_EQ(t.c.read("CONFIG.1KR"), kOldFile);
+    EXPECT_FALSE(t.c.exists("CONFIG.UT1")) << "no half-written work file is left";
+    EXPECT_EQ(row(2), fault.shown);
+    EXPECT_EQ(row(3), "Configuration file NOT written. CONFIG.1KR has not been changed.");
+    EXPECT_EQ(row(5), "Press ENTER to return to FUNCTION MENU");
+  }
+}
+
+TEST_F(WriteConfiguration, FolderFlushFailingAfterTheRenameIsNotReportedAsSuccess) {
+  failAt(FileOp::Sync, 1, DosError::DeviceIo, "CONFIG.1KR");
+  t.pc->keys("{Enter}");
+  EXPECT_FALSE(config::writeConfiguration(forms, configuration));
+  EXPECT_EQ(t.c.read("CONFIG.1KR"), config::encodeConfiguration(configuration));
+  EXPECT_EQ(row(2), "CONFIG.1KR written, but not confirmed on the disk: device input/output error");
+  EXPECT_EQ(row(4), "Press ENTER to return to FUNCTION MENU");
+}
+
+}  // namespace
