@@ -1,0 +1,159 @@
+#include "configurator/commit/commit.h"
+
+#include <gtest/gtest.h>
+
+#include "configurator/config/files.h"
+#include "tests/configurator/commit/commit_fixture.h"
+
+namespace {
+
+using commit::commitConfiguration;
+using commit::CommitOutcome;
+using commit_testing::Configurator;
+
+// A configuration with nothing for END to complain about: its system files exist, its user's
+// link and autolog entry are sound and its changed minidisk has a file of the right size.
+void sound(Configurator& t) {
+  t.createSystemFiles();
+  int maint = t.addUser("MAINT");
+  t.addMinidisk(maint, "191", "C", "100");
+  t.machine.c.write("MAINT.191", std::string(51200, 'x'));
+  t.addLink(t.addUser("OP"), "MAINT", "191", "291");
+  t.configuration.setting(config::setting::autologUserId) = "OP      ";
+}
+
+void filesMissing(Configurator& t) {
+  sound(t);
+  std::filesystem::remove(t.machine.c / "TWS.1KR");
+}
+void linkError(Configurator& t) {
+  sound(t);
+  t.addLink(0, "NOBODY", "191", "391");
+}
+void addressConflict(Configurator& t) {
+  sound(t);
+  t.configuration.setting(config::setting::printerAddress) = "291";
+}
+void autologMissing(Configurator& t) {
+  sound(t);
+  t.configuration.setting(config::setting::autologUserId) = "GONE    ";
+}
+void minidiskMissing(Configurator& t) {
+  sound(t);
+  t.addMinidisk(0, "192", "C", "10");
+}
+void everything(Configurator& t) {
+  filesMissing(t);
+  t.addLink(0, "NOBODY", "191", "391");
+  t.configuration.setting(config::setting::printerAddress) = "291";
+  t.addMinidisk(0, "192", "C", "10");
+}
+
+struct Case {
+  const char* what;
+  void (*build)(Configurator&);
+  const char* keys;
+  CommitOutcome outcome;
+  int beeps;  // each showing of a question on the message line beeps once
+};
+
+const Case kCases[] = {
+    {"declined", sound, "X", CommitOutcome::ResumeMenu, 1},
+    {"declined with n after cursor keys", sound, "{Down}{F3}n", CommitOutcome::ResumeMenu, 1},
+    {"no problem: nothing asked after the first question", sound, "y", CommitOutcome::Written, 1},
+    {"files missing, back", filesMissing, "YY", CommitOutcome::ShowMenu, 2},
+    {"files missing, other keys ask again, go on", filesMissing, "Yx{Enter}N",
+     CommitOutcome::Written, 4},
+    {"link errors, back", linkError, "YY", CommitOutcome::ShowMenu, 2},
+    {"link errors, other keys ask again, go on", linkError, "Y1n", CommitOutcome::Written, 3},
+    {"address conflicts, back", addressConflict, "YY", CommitOutcome::ShowMenu, 2},
+    {"address conflicts, other keys ask again, go on", addressConflict, "Y N",
+     CommitOutcome::Written, 3},
+    {"autolog user missing: only ENTER, and back", autologMissing, "YYN{Esc}{Enter}",
+     CommitOutcome::ShowMenu, 2},
+    {"minidisk not allocated, back", minidiskMissing, "YNY", CommitOutcome::ShowMenu, 2},
+    {"minidisk not allocated, other keys ignored silently, go on", minidiskMissing, "YNxN",
+     CommitOutcome::Written, 2},
+    {"minidisk allocated, still asked, go on", minidiskMissing, "YYN", CommitOutcome::Written, 2},
+    {"every question in order, all passed over", everything, "YNNNNN", CommitOutcome::Written, 5},
+    {"every question, back at the last", everything, "YNNNNY", CommitOutcome::ShowMenu, 5},
+};
+
+TEST(CommitConfiguration, EachQuestionAnsweredEachWay) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Configurator t;
+    c.build(t);
+    t.machine.c.write("CONFIG.UT1", std::string(49664, '\0'));  // the start-up reservation
+    t.pc.screen().writeAt(1, 1, "FUNCTION MENU");
+    t.pc.keys(c.keys);
+
+    EXPECT_EQ(commitConfiguration(t.forms, t.configuration), c.outcome) << t.screen();
+    EXPECT_EQ(t.pc.keysLeft(), 0u);
+    EXPECT_EQ(t.pc.beeps(), c.beeps);
+    switch (c.outcome) {
+      case CommitOutcome::ResumeMenu:
+        EXPECT_EQ(t.row(1), "FUNCTION MENU") << "no banner may be shown";
+        EXPECT_EQ(t.row(25), "");
+        EXPECT_EQ(t.pc.screen().rowAttributes(25), std::string(80, '.'));
+        EXPECT_FALSE(t.machine.c.exists("CONFIG.1KR"));
+        EXPECT_TRUE(t.machine.c.exists("CONFIG.UT1"));
+        break;
+      case CommitOutcome::ShowMenu:
+        EXPECT_EQ(t.pc.screen(), platform::TextScreen()) << t.screen();
+        EXPECT_FALSE(t.machine.c.exists("CONFIG.1KR"));
+        EXPECT_TRUE(t.machine.c.exists("CONFIG.UT1"));
+        break;
+      case CommitOutcome::Written: {
+        ASSERT_TRUE(t.machine.c.exists("CONFIG.1KR"));
+        std::string file = t.machine.c.read("CONFIG.1KR");
+        EXPECT_EQ(file.size() % 1280, 0u);
+        EXPECT_EQ(file.back(), '\x1a');
+        EXPECT_FALSE(t.machine.c.exists("CONFIG.UT1"));
+        break;
+      }
+    }
+  }
+}
+
+TEST(CommitConfiguration, ProblemsAreListedUnderTheirBannersBeforeTheirQuestion) {
+  Configurator t;
+  linkError(t);
+  t.addLink(1, "GONE", "191", "392");
+  t.pc.keys("Y");
+  EXPECT_THROW(commitConfiguration(t.forms, t.configuration), platform::ScriptExhausted);
+  EXPECT_EQ(t.row(1), std::string(27, ' ') + " VALIDATING USER LINKS");
+  EXPECT_EQ(t.rows(2), (std::vector<std::string>{
+                           "", "User MAINT    links to NOBODY   191 which does not exist",
+                           "User OP       links to GONE     191 which does not exist"}));
+  EXPECT_EQ(t.row(25), "  Link errors. Return to Configurator? Y/N");
+}
+
+TEST(CommitConfiguration, AllocatedMinidisksStayWhenTheUserGoesBack) {
+  Configurator t;
+  minidiskMissing(t);
+  t.pc.keys("YYY");
+  EXPECT_EQ(commitConfiguration(t.forms, t.configuration), CommitOutcome::ShowMenu);
+  EXPECT_EQ(std::filesystem::file_size(t.machine.c / "MAINT.192"), 5120u);
+
+  // The next END finds the file at its size and says nothing about it.
+  t.pc.keys("Y");
+  EXPECT_EQ(commitConfiguration(t.forms, t.configuration), CommitOutcome::Written);
+}
+
+TEST(CommitConfiguration, AFailedWriteKeepsTheOldFileAndLeadsBackToTheMenu) {
+  Configurator t;
+  sound(t);
+  t.machine.c.write("CONFIG.1KR", "old");
+  t.pc.dos().faultHook = [](platform::FileOp op, const platform::DosName& name) {
+    return op == platform::FileOp::Write && name.fileName() == "CONFIG.UT1"
+               ? platform::DosError::DiskFull
+               : platform::DosError::None;
+  };
+  t.pc.keys("Y{Enter}");
+  EXPECT_EQ(commitConfiguration(t.forms, t.configuration), CommitOutcome::ShowMenu);
+  EXPECT_EQ(t.machine.c.read("CONFIG.1KR"), "old");
+  EXPECT_EQ(t.pc.screen(), platform::TextScreen()) << t.screen();
+}
+
+}  // namespace
