@@ -69,7 +69,7 @@ TEST_F(ConfiguratorTest, MissingFileIsReportedAndDefaultsStand) {
 
 TEST_F(ConfiguratorTest, WrongPasswordShowsMarkerThenLowerCaseRightPasswordOpensMenu) {
   runUntilWaiting("{Enter}{Enter}wrong{Enter}");
-  EXPECT_EQ(cells(10, 36, 37), "\u25C4\u2550\u2550\u2550\u2550 Password Not Correct - Try Again")
+  EXPECT_EQ(cells(10, 36, 38), "\u25C4\u2550\u2550\u2550\u2550 Password Not Correct - Try Again")
       << pc.screen().dump();
   EXPECT_EQ(cells(10, 24, 8), "        ");  // the field comes back blank
   EXPECT_GE(pc.beeps(), 1);
@@ -141,7 +141,7 @@ TEST_F(ConfiguratorTest, ExistingWorkFileIsAskedAboutAndNKeepsIt) {
 TEST_F(ConfiguratorTest, ExistingWorkFileQuestionShowsTwoLinesAndYOverwrites) {
   tp.c.write("CONFIG.UT1", "old work");
   runUntilWaiting("");
-  EXPECT_EQ(row(1).substr(0, 64),
+  EXPECT_EQ(row(1).substr(0, 63),
             "Configurator work file CONFIG.UT1 exists on default disk drive.");
   EXPECT_EQ(row(2).substr(0, 20), "OK to overwrite? Y/N");
   testing_support::TestPc again;
