@@ -178,9 +178,7 @@ class FieldEditor {
       insertOff();
     } else {
       insert_ = true;
-      s_.setAttribute(platform::attr::Bright);
-      s_.writeAt(kIndicatorRow, kIndicatorColumn, "INSERT");
-      s_.setAttribute(platform::attr::Normal);
+      showIndicator("INSERT", platform::attr::Bright);
     }
     return Step::PlaceCursor;
   }
@@ -215,8 +213,14 @@ class FieldEditor {
   void insertOff() {
     if (!insert_) return;
     insert_ = false;
-    s_.setAttribute(platform::attr::Normal);
-    s_.writeAt(kIndicatorRow, kIndicatorColumn, "      ");
+    showIndicator("      ", platform::attr::Normal);
+  }
+
+  // Written into the cells, so that the cursor stays where the user is typing.
+  void showIndicator(std::string_view text, uint8_t attribute) {
+    for (size_t i = 0; i < text.size(); ++i)
+      s_.at(kIndicatorRow, kIndicatorColumn + static_cast<int>(i)) =
+          platform::Cell{static_cast<uint8_t>(text[i]), attribute};
   }
 
   void placeCursor() {

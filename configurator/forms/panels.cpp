@@ -509,10 +509,10 @@ std::string passwordHelpRow() {
       std::string(" password, the default password is ") + KRVACON_DEFAULT_PASSWORD + ".";
   inside.resize(kPasswordHelpWidth, ' ');
   std::string_view image = kPanel1Rows[kPasswordHelpRow - 1];
-  // The image is UTF-8: keep everything up to the box's left bar and from its right bar on.
+  // The image is UTF-8: keep everything up to the help box's left bar and from its right bar on.
   constexpr std::string_view kBar = "║";
-  size_t left = image.find(kBar, image.find(kBar) + kBar.size());
   size_t right = image.rfind(kBar);
+  size_t left = image.rfind(kBar, right - 1);
   return std::string(image.substr(0, left + kBar.size())) + inside +
          std::string(image.substr(right));
 }
