@@ -44,8 +44,8 @@ class FieldEditor {
         f_.mode = EditMode::Normal;
         return;
       }
-      // The user may switch Caps Lock off; it goes back on at every key wait, so that what the
-      // fields show matches what the editor stores.
+      // All input is upper case. The user may switch Caps Lock off; it goes back on at the next
+      // key wait, and the state of before the program is put back only when it ends.
       f_.pc().setKeyboardFlags(f_.pc().keyboardFlags() | platform::kCapsLock);
       Step step;
       do {
