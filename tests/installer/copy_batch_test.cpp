@@ -1,0 +1,137 @@
+#include "installer/copy_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "tests/installer/installer_fixture.h"
+
+namespace {
+
+using installer::InstallCatalogue;
+using platform::DosError;
+using platform::FileOp;
+
+// The whole file when all eight product files are installed.
+constexpr std::string_view kAllLines =
+    "LOADEX TKRVADD2\r\n"
+    "IF NOT EXIST TKRVADD2.BAS GOTO NODD2\r\n"
+    "ECHO ON\r\n"
+    "COPY A:CONFIG.1KR C:/V\r\n"
+    "COPY A:KRVACON.EXE C:/V\r\n"
+    "COPY A:KRVA.COM C:/V\r\n"
+    "COPY A:VELD.1KR C:/V\r\n"
+    "COPY A:KN.1KR C:/V\r\n"
+    "COPY A:KNMSG.1KR C:/V\r\n"
+    ":NODD2\r\n"
+    "ECHO OFF\r\n"
+    "LOADEX TKRVADD3\r\n"
+    "IF NOT EXIST TKRVADD3.BAS GOTO NODD3\r\n"
+    "ECHO ON\r\n"
+    "COPY A:TWS.1KR C:/V\r\n"
+    ":NODD3\r\n"
+    "ECHO OFF\r\n"
+    "LOADEX TKRVADD4\r\n"
+    "RESTORE A: C:\r\n"
+    "IF NOT EXIST TKRVADD2.BAS GOTO NOEOJ\r\n"
+    "IF NOT EXIST TKRVADD3.BAS GOTO NOEOJ\r\n"
+    "IF NOT EXIST TKRVA.100 GOTO NOEOJ\r\n"
+    "LOADEX TKRVA01\r\n"
+    "IF NOT EXIST A:KRVADEL.BAT GOTO NODEL\r\n"
+    "A:KRVADEL\r\n"
+    ":NOEOJ\r\n"
+    "LOADEX TKRVA03\r\n"
+    "IF NOT EXIST A:KRVADEL.BAT GOTO NODEL\r\n"
+    "A:KRVADEL\r\n"
+    ":NODEL\r\n"
+    "\x1a";
+
+// The file made of the given lines (numbered from 1) of the full file.
+std::string linesOf(std::initializer_list<int> numbers) {
+  std::vector<std::string> all;
+  std::string_view rest = kAllLines;
+  while (rest.size() > 1) {
+    size_t end = rest.find("\r\n");
+    all.emplace_back(rest.substr(0, end + 2));
+    rest.remove_prefix(end + 2);
+  }
+  std::string text;
+  for (int n : numbers) text += all.at(static_cast<size_t>(n - 1));
+  return text + "\x1a";
+}
+
+InstallCatalogue installing(std::set<std::string_view> names) {
+  InstallCatalogue catalogue;
+  for (auto& entry : catalogue.entries) entry.install = names.count(entry.fileName) > 0;
+  return catalogue;
+}
+
+TEST(CopyBatchText, IncludesTheLinesEachInstallSetNeeds) {
+  struct Case {
+    const char* what;
+    std::set<std::string_view> install;
+    std::string expected;
+  } cases[] = {
+      {"all eight",
+       {"CONFIG.1KR", "KRVACON.EXE", "KRVA.COM", "VELD.1KR", "KN.1KR", "KNMSG.1KR", "TWS.1KR",
+        "TWS.100"},
+       std::string(kAllLines)},
+      {"only TWS.100", {"TWS.100"}, linesOf({18, 19, 22, 23, 24, 25, 26, 27, 28, 29, 30})},
+      {"only CONFIG.1KR",
+       {"CONFIG.1KR"},
+       linesOf({1, 2, 3, 4, 10, 11, 20, 23, 24, 25, 26, 27, 28, 29, 30})},
+      {"only the last of group 1",
+       {"KNMSG.1KR"},
+       linesOf({1, 2, 3, 9, 10, 11, 20, 23, 24, 25, 26, 27, 28, 29, 30})},
+      {"a mix of all three groups",
+       {"KRVACON.EXE", "KN.1KR", "TWS.1KR", "TWS.100"},
+       linesOf({1,  2,  3,  5,  8,  10, 11, 12, 13, 14, 15, 16, 17,
+                18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30})},
+      {"only TWS.1KR",
+       {"TWS.1KR"},
+       linesOf({12, 13, 14, 15, 16, 17, 21, 23, 24, 25, 26, 27, 28, 29, 30})},
+      {"nothing", {}, linesOf({23, 24, 25, 26, 27, 28, 29, 30})},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(installer::copyBatchText(installing(c.install)), c.expected) << c.what;
+}
+
+class WriteCopyBatch : public installer_testing::InstallerFixture {};
+
+TEST_F(WriteCopyBatch, ReplacesAnEarlierBatchFileAndLeavesNoTemporary) {
+  tp.c.write("tkrvalc.bat", "old contents");
+  ASSERT_EQ(installer::writeCopyBatch(pc.dos(), installing({"TWS.100"})), DosError::None);
+  std::string bytes;
+  ASSERT_EQ(pc.dos().readFile("TKRVALC.BAT", bytes), DosError::None);
+  EXPECT_EQ(bytes, linesOf({18, 19, 22, 23, 24, 25, 26, 27, 28, 29, 30}));
+  std::vector<std::string> names;
+  for (const auto& f : std::filesystem::directory_iterator(tp.c.path()))
+    names.push_back(f.path().filename().string());
+  EXPECT_EQ(names.size(), 1u);
+}
+
+TEST_F(WriteCopyBatch, AFailedWriteKeepsTheEarlierBatchFileAndRemovesTheTemporary) {
+  for (FileOp failing : {FileOp::Write, FileOp::Sync, FileOp::Rename}) {
+    tp.c.write("TKRVALC.BAT", "old contents");
+    pc.dos().faultHook = [failing](FileOp op, const platform::DosName&) {
+      return op == failing ? DosError::DiskFull : DosError::None;
+    };
+    EXPECT_EQ(installer::writeCopyBatch(pc.dos(), installing({"TWS.100"})), DosError::DiskFull);
+    EXPECT_EQ(tp.c.read("TKRVALC.BAT"), "old contents");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tp.c.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << static_cast<int>(failing);
+  }
+}
+
+TEST_F(WriteCopyBatch, AUserFileOfTheTemporaryNameIsNotTouched) {
+  tp.c.write("TKRVALC.TMP", "a file the user kept");
+  ASSERT_EQ(installer::writeCopyBatch(pc.dos(), installing({})), DosError::None);
+  EXPECT_EQ(tp.c.read("TKRVALC.TMP"), "a file the user kept");
+  EXPECT_EQ(tp.c.read("TKRVALC.BAT"), linesOf({23, 24, 25, 26, 27, 28, 29, 30}));
+}
+
+}  // namespace
