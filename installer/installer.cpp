@@ -16,8 +16,8 @@ int Installer::run() {
 
   Detection detection = detectExistingFiles(pc_.dos(), installCatalogue_);
   if (detection.error != platform::DosError::None) {
-    reportFailure("The installer could not find out whether " + std::string(detection.failedName) +
-                  " is on the C disk: " + std::string(platform::describe(detection.error)) + ".");
+    reportFailure("Cannot look for " + std::string(detection.failedName) +
+                  " on the C disk: " + std::string(platform::describe(detection.error)) + ".");
     return kDetectionFailed;
   }
   existingCount_ = detection.existingCount;
