@@ -343,8 +343,9 @@ TEST_F(LoaderScreen, TooManyUsersKeepsTheMessageAndTheFile) {
 
 TEST_F(LoaderScreen, FileThatCannotBeReadIsNotTakenAsMissing) {
   const std::string file = workedExampleFile();
-  for (auto [error, words] : {std::pair{DosError::AccessDenied, "access denied"},
-                              std::pair{DosError::DeviceIo, "device input/output error"}}) {
+  for (const auto& [fault, words] : {std::pair{DosError::AccessDenied, "access denied"},
+                                     std::pair{DosError::DeviceIo, "device input/output error"}}) {
+    DosError error = fault;  // a structured binding cannot be captured everywhere
     SCOPED_TRACE(words);
     t.c.write("CONFIG.1KR", file);
     t.pc->dos().faultHook = [error](FileOp op, const platform::DosName& name) {
