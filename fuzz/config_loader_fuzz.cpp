@@ -103,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Configuration loaded;
   config::setDefaults(loaded);
   config::LoadReport report = config::readConfigurationImage(image, loaded);
-  if (report.records != static_cast<int>((size + 79) / 80)) fail("record count");
   if (report.tooMany) return 0;  // the program ends; the configuration is not used
+  if (report.records != static_cast<int>((size + 79) / 80)) fail("record count");
   checkShape(loaded);
 
   std::string written = config::encodeConfiguration(loaded);
