@@ -62,9 +62,32 @@ const std::array<ReverseEntry, 256>& reverseTable() {
   return table;
 }
 
+// Code by code: 00h-1Fh, then 80h-FFh; 20h-7Eh stand for themselves.
+constexpr std::string_view kAsciiLow = " oo*****#o#mfdd*><|!PS_|^v><L-^v";
+constexpr std::string_view kAsciiHigh =
+    "CueaaaaceeeiiiAA"  // 80
+    "EaAooouuyOUcLYPf"  // 90
+    "aiounNao?--?"
+    "?!<>"               // A0 (split: no trigraph)
+    "###|++++++|+++++"   // B0
+    "++++-++++++++=++"   // C0
+    "+++++++++++#####"   // D0
+    "aBGpSsutFOOd8fen"   // E0
+    "=+><||/~o..vn2# ";  // F0
+static_assert(kAsciiLow.size() == 32 && kAsciiHigh.size() == 128);
+
 }  // namespace
 
-char32_t toUnicode(uint8_t code) { return kToUnicode[code]; }
+char toAscii(uint8_t code) {
+  if (code < 0x20) return kAsciiLow[code];
+  if (code < 0x7F) return static_cast<char>(code);
+  if (code == 0x7F) return '^';
+  return kAsciiHigh[code - 0x80];
+}
+
+char32_t toUnicode(uint8_t code) {
+  return kToUnicode[code];
+}
 
 std::optional<uint8_t> fromUnicode(char32_t ch) {
   if (ch < 0x20 || ch == 0x7F) return static_cast<uint8_t>(ch);

@@ -22,6 +22,10 @@ std::string toUtf8(std::string_view codes);
 // become '?'.
 std::string fromUtf8(std::string_view utf8);
 
+// A printable ASCII stand-in for a code, for terminals that cannot show Unicode: lines and corners
+// become - | = +, shades and blocks #, letters with accents their plain letter.
+char toAscii(uint8_t code);
+
 // Appends the UTF-8 encoding of one character.
 void appendUtf8(std::string& out, char32_t ch);
 

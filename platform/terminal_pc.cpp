@@ -1,0 +1,430 @@
+#include "platform/terminal_pc.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+#include "platform/terminal_text.h"
+
+namespace platform {
+namespace {
+
+// How long a poll that finds no key waits for one: short enough that a program polling in a
+// loop stays responsive, long enough that the loop costs no measurable CPU.
+constexpr int kIdleWaitMs = 20;
+
+constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGQUIT is here too: its default action would leave the terminal unusable.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+
+// State the signal handlers reach; only one terminal is running at a time.
+volatile sig_atomic_t gTerminationSignal = 0;
+int gWakeFd = -1;  // write end of the self-pipe that wakes a waiting poll
+int gTerminalFd = STDOUT_FILENO;
+char gResetBytes[512];
+size_t gResetLength = 0;
+struct termios gShellModes;
+bool gHaveShellModes = false;
+struct sigaction gPreviousActions[NSIG];
+
+extern "C" void onTerminationSignal(int signalNumber) {
+  int savedErrno = errno;
+  gTerminationSignal = signalNumber;
+  if (gWakeFd >= 0) {
+    char byte = 1;
+    if (::write(gWakeFd, &byte, 1) < 0) {
+      // A full pipe already wakes the poll.
+    }
+  }
+  errno = savedErrno;
+}
+
+// Only async-signal-safe calls: the reset string was prepared when the terminal started.
+extern "C" void onFatalSignal(int signalNumber) {
+  if (::write(gTerminalFd, gResetBytes, gResetLength) < 0) {
+    // Nothing more can be done on the way down.
+  }
+  if (gHaveShellModes) ::tcsetattr(gTerminalFd, TCSANOW, &gShellModes);
+  ::sigaction(signalNumber, &gPreviousActions[signalNumber], nullptr);
+  ::raise(signalNumber);
+}
+
+std::string* gCollecting = nullptr;
+int collectByte(int c) {
+  gCollecting->push_back(static_cast<char>(c));
+  return c;
+}
+
+// A capability's string with its padding worked out, ready to write(2).
+std::string capabilityBytes(const char* text) {
+  std::string bytes;
+  if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return bytes;
+  gCollecting = &bytes;
+  tputs(text, 1, collectByte);
+  gCollecting = nullptr;
+  return bytes;
+}
+
+const char* capability(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
+// Our own sequences go straight to the terminal: putp would queue them in stdio, behind what curses
+// writes, and send them far too late.
+void writeToTerminal(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(gTerminalFd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+KeyDecoder::Time now() {
+  return std::chrono::duration_cast<KeyDecoder::Time>(
+      std::chrono::steady_clock::now().time_since_epoch());
+}
+
+struct TerminalUnavailable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The PC's colour numbers (blue 1, green 2, cyan 3, red 4, ...) in curses' order.
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+class TerminalPc : public Pc {
+ public:
+  explicit TerminalPc(Dos dos);
+  ~TerminalPc() override { finish(); }
+
+  Key poll() override;
+  void beep() override;
+  uint8_t equipmentFlags() const override { return colour_ ? 0x20 : 0x30; }
+
+  // Puts the terminal back and prints what the program left on the screen. Idempotent.
+  void finish();
+
+ private:
+  void installSignalHandlers();
+  void restoreSignalHandlers();
+  void throwIfTerminated() const;
+  void followTerminalSize();
+  void draw();
+  void putCell(int row, int column, const Cell& cell);
+  void waitForInput(int timeoutMs);
+
+  SCREEN* terminal_ = nullptr;
+  bool finished_ = false;
+  bool utf8_ = true;
+  bool colour_ = false;
+  int wakePipe_[2] = {-1, -1};
+
+  // What the terminal shows now, so a poll sends only what changed.
+  std::array<Cell, TextScreen::kRows * TextScreen::kColumns> shown_{};
+  bool shownValid_ = false;
+  bool cursorKnown_ = false;
+  bool cursorShown_ = false;
+  bool blockShown_ = false;
+  int cursorRow_ = 0;
+  int cursorColumn_ = 0;
+
+  int rows_ = -1;
+  int columns_ = -1;
+  bool tooSmall_ = false;
+
+  std::string blockCursor_;  // DECSCUSR through Ss, where terminfo has it
+  std::string underlineCursor_;
+  std::string resetCursor_;  // Se
+
+  KeyDecoder decoder_;
+  bool inputClosed_ = false;
+};
+
+TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
+  const char* codeset = nl_langinfo(CODESET);
+  utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+
+  gHaveShellModes = ::tcgetattr(gTerminalFd, &gShellModes) == 0;
+  terminal_ = newterm(nullptr, stdout, stdin);
+  if (terminal_ == nullptr) {
+    const char* type = std::getenv("TERM");
+    throw TerminalUnavailable(std::string("cannot use the terminal (TERM=") +
+                              (type ? type : "not set") + ")");
+  }
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  // Keys are read from the descriptor here, never through curses, so curses must not look at
+  // the input while it updates the screen.
+  typeahead(-1);
+  // ^S and ^Q are keys for the program, not flow control; ^V is a key too. Interrupt and
+  // suspend stay with the terminal: they arrive as signals.
+  struct termios modes;
+  if (::tcgetattr(gTerminalFd, &modes) == 0) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    modes.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
+    ::tcsetattr(gTerminalFd, TCSANOW, &modes);
+  }
+  def_prog_mode();
+
+  if (has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS > 64) {
+    colour_ = true;
+    for (int background = 0; background < 8; ++background)
+      for (int foreground = 0; foreground < 8; ++foreground)
+        init_pair(static_cast<short>(1 + background * 8 + foreground), kCursesColour[foreground],
+                  kCursesColour[background]);
+  }
+
+  // The application keypad mode is what terminfo's key strings describe.
+  writeToTerminal(capabilityBytes(capability("smkx")));
+  decoder_ = KeyDecoder(currentTerminalKeySequences(), utf8_);
+
+  if (const char* ss = capability("Ss"); ss != nullptr && capability("Se") != nullptr) {
+    blockCursor_ = capabilityBytes(tiparm(ss, 2));
+    underlineCursor_ = capabilityBytes(tiparm(ss, 4));
+    resetCursor_ = capabilityBytes(capability("Se"));
+  }
+
+  std::string reset = capabilityBytes(capability("sgr0")) + capabilityBytes(capability("cnorm")) +
+                      resetCursor_ + capabilityBytes(capability("rmkx")) +
+                      capabilityBytes(capability("rmcup"));
+  gResetLength = std::min(reset.size(), sizeof gResetBytes);
+  std::memcpy(gResetBytes, reset.data(), gResetLength);
+
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  installSignalHandlers();
+}
+
+void TerminalPc::installSignalHandlers() {
+  if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe_[0] = wakePipe_[1] = -1;
+  gWakeFd = wakePipe_[1];
+  gTerminationSignal = 0;
+
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = onTerminationSignal;
+  for (int signalNumber : kTerminationSignals)
+    ::sigaction(signalNumber, &action, &gPreviousActions[signalNumber]);
+  action.sa_handler = onFatalSignal;
+  for (int signalNumber : kFatalSignals)
+    ::sigaction(signalNumber, &action, &gPreviousActions[signalNumber]);
+}
+
+void TerminalPc::restoreSignalHandlers() {
+  for (int signalNumber : kFatalSignals)
+    ::sigaction(signalNumber, &gPreviousActions[signalNumber], nullptr);
+  for (int signalNumber : kTerminationSignals)
+    ::sigaction(signalNumber, &gPreviousActions[signalNumber], nullptr);
+  gWakeFd = -1;
+  for (int& fd : wakePipe_) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+}
+
+void TerminalPc::finish() {
+  if (finished_) return;
+  finished_ = true;
+  writeToTerminal(resetCursor_);
+  writeToTerminal(capabilityBytes(capability("rmkx")));
+  curs_set(1);
+  endwin();
+  delscreen(terminal_);
+  terminal_ = nullptr;
+  restoreSignalHandlers();
+
+  // The alternate screen is gone now; what the program left on the PC's screen (a stop notice,
+  // a fatal message) is printed where it stays readable.
+  std::string text = textLeftOnScreen(screen_, utf8_);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void TerminalPc::throwIfTerminated() const {
+  if (int signalNumber = gTerminationSignal) throw Terminated(signalNumber);
+  if (inputClosed_) throw Terminated(SIGHUP);
+}
+
+void TerminalPc::followTerminalSize() {
+  int height = LINES;
+  int width = COLS;
+  struct winsize size {};
+  if (::ioctl(gTerminalFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    height = size.ws_row;
+    width = size.ws_col;
+  }
+  if (height == rows_ && width == columns_) return;
+  rows_ = height;
+  columns_ = width;
+  if (height != LINES || width != COLS) resizeterm(height, width);
+
+  // Everything is sent again: after a resize nobody knows what the terminal still shows.
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  shownValid_ = false;
+  cursorKnown_ = false;
+  tooSmall_ = height < TextScreen::kRows || width < TextScreen::kColumns;
+  if (tooSmall_) {
+    std::string request = "Please enlarge the terminal to 80 x 25 (it is " + std::to_string(width) +
+                          " x " + std::to_string(height) + ")";
+    mvwaddnstr(stdscr, 0, 0, request.c_str(), width);
+    curs_set(0);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+}
+
+void TerminalPc::putCell(int row, int column, const Cell& cell) {
+  uint8_t a = cell.attribute;
+  attr_t attributes = A_NORMAL;
+  short pair = 0;
+  if (a & 0x08) attributes |= A_BOLD;
+  if (a & 0x80) attributes |= A_BLINK;
+  int foreground = a & 0x07;
+  int background = (a >> 4) & 0x07;
+  if (colour_) {
+    pair = static_cast<short>(1 + background * 8 + foreground);
+  } else if (background != 0) {
+    attributes |= A_REVERSE;
+  }
+  wchar_t glyph[2] = {static_cast<wchar_t>(cp437::toUnicode(cell.ch)), 0};
+  if (!utf8_) glyph[0] = static_cast<wchar_t>(cp437::toAscii(cell.ch));
+  cchar_t drawn;
+  setcchar(&drawn, glyph, attributes, pair, nullptr);
+  // The bottom right cell reports an error (the cursor cannot move on) but is drawn.
+  mvwadd_wch(stdscr, row - 1, column - 1, &drawn);
+}
+
+void TerminalPc::draw() {
+  if (tooSmall_) return;
+  bool changed = false;
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    for (int column = 1; column <= TextScreen::kColumns; ++column) {
+      const Cell& cell = screen_.at(row, column);
+      Cell& shown = shown_[(row - 1) * TextScreen::kColumns + (column - 1)];
+      if (shownValid_ && cell == shown) continue;
+      putCell(row, column, cell);
+      shown = cell;
+      changed = true;
+    }
+  }
+  shownValid_ = true;
+
+  bool visible = screen_.cursorVisible();
+  bool block = screen_.cursorShape().isBlock();
+  if (!cursorKnown_ || visible != cursorShown_) {
+    curs_set(visible ? 1 : 0);
+    leaveok(stdscr, visible ? FALSE : TRUE);
+    changed = true;
+  }
+  std::string_view shape;
+  if (visible && !blockCursor_.empty() &&
+      (!cursorKnown_ || block != blockShown_ || !cursorShown_)) {
+    shape = block ? blockCursor_ : underlineCursor_;
+    blockShown_ = block;
+  }
+  if (visible && (!cursorKnown_ || screen_.cursorRow() != cursorRow_ ||
+                  screen_.cursorColumn() != cursorColumn_))
+    changed = true;
+  cursorKnown_ = true;
+  cursorShown_ = visible;
+  cursorRow_ = screen_.cursorRow();
+  cursorColumn_ = screen_.cursorColumn();
+  if (changed) {
+    if (visible) wmove(stdscr, cursorRow_ - 1, cursorColumn_ - 1);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+  writeToTerminal(shape);  // after doupdate, which has sent all curses had
+}
+
+void TerminalPc::waitForInput(int timeoutMs) {
+  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+  int ready = ::poll(fds, wakePipe_[0] >= 0 ? 2 : 1, timeoutMs);
+  if (ready <= 0) return;  // nothing, or a signal (EINTR): the caller looks at both
+  if (fds[1].revents & POLLIN) {
+    char drain[64];
+    while (::read(wakePipe_[0], drain, sizeof drain) > 0) {
+    }
+  }
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    char bytes[256];
+    ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n > 0) {
+      decoder_.feed(std::string_view(bytes, static_cast<size_t>(n)), now());
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      // The terminal has gone away: without this every poll would return at once, for ever.
+      inputClosed_ = true;
+    }
+  }
+}
+
+Key TerminalPc::poll() {
+  throwIfTerminated();
+  followTerminalSize();
+  draw();
+  if (Key key = decoder_.next(now())) return key;
+
+  int timeoutMs = kIdleWaitMs;
+  if (auto deadline = decoder_.deadline()) {
+    auto left = (*deadline - now()).count();
+    timeoutMs = static_cast<int>(std::clamp<long long>(left, 0, kIdleWaitMs));
+  }
+  waitForInput(timeoutMs);
+  throwIfTerminated();
+  return decoder_.next(now());
+}
+
+void TerminalPc::beep() {
+  ::beep();
+}
+
+}  // namespace
+
+int runOnTerminal(const std::function<int(Pc&)>& program) {
+  std::setlocale(LC_ALL, "");
+  std::unique_ptr<TerminalPc> pc;
+  try {
+    pc = std::make_unique<TerminalPc>(Dos::fromEnvironment());
+  } catch (const TerminalUnavailable& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+  int status = 0;
+  try {
+    status = program(*pc);
+  } catch (const Terminated& terminated) {
+    status = 128 + terminated.signal;
+  } catch (...) {
+    // Not handled here: the terminal is put back first so that whatever ends the program can
+    // be read, and the exception goes on.
+    pc->finish();
+    throw;
+  }
+  pc->finish();
+  return status;
+}
+
+}  // namespace platform

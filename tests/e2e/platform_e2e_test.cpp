@@ -1,0 +1,177 @@
+// The real PC on a real terminal: the platform demo program run in tmux.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace {
+
+using e2e::SessionOptions;
+using e2e::TmuxSession;
+using namespace std::chrono_literals;
+
+constexpr const char* kReady = "Q ends the demo";
+
+SessionOptions demo(std::map<std::string, std::string> environment = {}) {
+  SessionOptions options;
+  options.program = KORVA_PROGRAM_PLATFORM_DEMO;
+  options.environment = std::move(environment);
+  return options;
+}
+
+TEST(PlatformOnTerminal, DrawsCodePage437Glyphs) {
+  TmuxSession session(demo());
+  ASSERT_TRUE(session.waitFor(kReady));
+  std::vector<std::string> rows = session.rows();
+  ASSERT_GE(rows.size(), 25u);
+  EXPECT_TRUE(rows[0].starts_with("╔══════")) << session.screen();
+  EXPECT_TRUE(rows[2].starts_with("╟──────")) << session.screen();
+  // FAh middle dot, F9h bullet operator, 10h triangle.
+  EXPECT_NE(rows[3].find("Field ········  Mark ∙  Arrow ►"), std::string::npos) << session.screen();
+  EXPECT_TRUE(rows[6].starts_with("├───┼───┤")) << session.screen();
+  EXPECT_NE(rows[5].find("░▒▓█ ▀▄ »»»»»»>"), std::string::npos) << session.screen();
+  EXPECT_NE(session.screen().find("Equipment flags: 20h"), std::string::npos);
+}
+
+TEST(PlatformOnTerminal, ShowsTheAttributesInColour) {
+  TmuxSession session(demo());
+  ASSERT_TRUE(session.waitFor(kReady));
+  std::string attributes = session.screenWithAttributes();
+  EXPECT_NE(attributes.find("\x1b[30m\x1b[47mREVERSE"), std::string::npos) << attributes;
+  EXPECT_NE(attributes.find("\x1b[5m\x1b[30m\x1b[47mBLINKING"), std::string::npos) << attributes;
+  EXPECT_NE(attributes.find("\x1b[1mBRIGHT"), std::string::npos) << attributes;
+}
+
+TEST(PlatformOnTerminal, PlacesAndHidesTheCursor) {
+  TmuxSession session(demo());
+  ASSERT_TRUE(session.waitFor(kReady));
+  e2e::CursorPosition cursor = session.cursor();
+  EXPECT_EQ(cursor.row, 4);
+  EXPECT_EQ(cursor.column, 9);
+  EXPECT_TRUE(cursor.visible);
+  session.sendText("h");
+  ASSERT_TRUE(session.waitFor("Last key: h"));
+  EXPECT_FALSE(session.cursor().visible);
+}
+
+TEST(PlatformOnTerminal, DecodesTheKeysOfThePc) {
+  struct Case {
+    std::string tmuxName;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"F1", "F1"},      {"F5", "F5"},       {"F10", "F10"},   {"Up", "Up"},     {"Down", "Down"},
+      {"Left", "Left"},  {"Right", "Right"}, {"Home", "Home"}, {"End", "End"},   {"PPage", "PgUp"},
+      {"NPage", "PgDn"}, {"IC", "Ins"},      {"DC", "Del"},    {"BTab", "BTab"}, {"Enter", "Enter"},
+      {"Tab", "Tab"},    {"BSpace", "BS"},
+  };
+  TmuxSession session(demo());
+  ASSERT_TRUE(session.waitFor(kReady));
+  for (const Case& c : cases) {
+    // Something else first, so each key shows as a change on the screen.
+    session.sendText("z");
+    ASSERT_TRUE(session.waitFor("Last key: z "));
+    session.sendKeys({c.tmuxName});
+    EXPECT_TRUE(session.waitFor("Last key: " + c.shown + " ")) << "tmux key " << c.tmuxName;
+  }
+}
+
+TEST(PlatformOnTerminal, TypedBoxCharacterDeliversItsCode) {
+  TmuxSession session(demo());
+  ASSERT_TRUE(session.waitFor(kReady));
+  session.sendText("┼");
+  EXPECT_TRUE(session.waitFor("Last key: #197"));
+}
+
+TEST(PlatformOnTerminal, LoneEscapeArrivesBeforeTheNextKeys) {
+  TmuxSession session(demo());
+  ASSERT_TRUE(session.waitFor(kReady));
+  session.sendKeys({"Escape"});
+  // Well past the decoder's wait and well short of a curses default of a second: if Escape
+  // were still held back, "[A" would join it and read as the Up key.
+  std::this_thread::sleep_for(300ms);
+  session.sendText("[A");
+  EXPECT_TRUE(session.waitFor("History: Esc [ A "));
+}
+
+TEST(PlatformOnTerminal, LineLeftByTheProgramStaysAfterItEnds) {
+  TmuxSession session(demo());
+  ASSERT_TRUE(session.waitFor(kReady));
+  session.sendText("q");
+  ASSERT_TRUE(session.waitForExit());
+  EXPECT_EQ(session.exitStatus(), 0);
+  std::string screen = session.transcript();
+  EXPECT_NE(screen.find("Platform demo ended."), std::string::npos) << screen;
+  EXPECT_EQ(screen.find(kReady), std::string::npos) << screen;
+  EXPECT_EQ(session.query("#{alternate_on}"), "0");
+}
+
+TEST(PlatformOnTerminal, WholeScreenLeftByTheProgramStaysAfterItEnds) {
+  TmuxSession session(demo());
+  ASSERT_TRUE(session.waitFor(kReady));
+  session.sendText("x");
+  ASSERT_TRUE(session.waitForExit());
+  EXPECT_EQ(session.exitStatus(), 7);
+  std::string screen = session.transcript();
+  EXPECT_NE(screen.find("╔══════"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Stopped with the screen as it was."), std::string::npos) << screen;
+}
+
+TEST(PlatformOnTerminal, TerminationSignalPutsTheTerminalBack) {
+  TmuxSession session(demo());
+  ASSERT_TRUE(session.waitFor(kReady));
+  session.signal(SIGTERM);
+  ASSERT_TRUE(session.waitForExit());
+  EXPECT_EQ(session.exitStatus(), 128 + SIGTERM);
+  EXPECT_EQ(session.query("#{alternate_on}"), "0");
+  EXPECT_NE(session.transcript().find("P L A T F O R M"), std::string::npos)
+      << session.transcript();
+}
+
+TEST(PlatformOnTerminal, InterruptKeyEndsTheProgramLikeTheSignal) {
+  TmuxSession session(demo());
+  ASSERT_TRUE(session.waitFor(kReady));
+  session.sendKeys({"C-c"});
+  ASSERT_TRUE(session.waitForExit());
+  EXPECT_EQ(session.exitStatus(), 128 + SIGINT);
+  EXPECT_EQ(session.query("#{alternate_on}"), "0");
+}
+
+TEST(PlatformOnTerminal, SmallTerminalGetsARequestAndTheScreenComesBackWhole) {
+  TmuxSession session(demo());
+  ASSERT_TRUE(session.waitFor(kReady));
+  session.resize(60, 20);
+  ASSERT_TRUE(session.waitFor("Please enlarge the terminal to 80 x 25"));
+  EXPECT_EQ(session.screen().find("P L A T F O R M"), std::string::npos);
+  // The program goes on meanwhile, and nothing it draws is lost.
+  session.sendKeys({"F7"});
+  session.resize(80, 25);
+  ASSERT_TRUE(session.waitFor("Last key: F7"));
+  ASSERT_TRUE(session.waitForGone("Please enlarge"));
+  std::vector<std::string> rows = session.rows();
+  EXPECT_TRUE(rows[0].starts_with("╔══════")) << session.screen();
+  EXPECT_NE(session.screen().find(kReady), std::string::npos) << session.screen();
+}
+
+TEST(PlatformOnTerminal, LocaleWithoutUtf8GetsPlainAsciiBoxes) {
+  TmuxSession session(demo({{"LC_ALL", "C"}}));
+  ASSERT_TRUE(session.waitFor(kReady));
+  std::vector<std::string> rows = session.rows();
+  EXPECT_TRUE(rows[0].starts_with("+======")) << session.screen();
+  EXPECT_NE(rows[3].find("Field ........  Mark .  Arrow >"), std::string::npos) << session.screen();
+}
+
+TEST(PlatformOnTerminal, TerminalWithoutColourIsMonochrome) {
+  TmuxSession session(demo({{"TERM", "vt100"}}));
+  ASSERT_TRUE(session.waitFor(kReady));
+  EXPECT_NE(session.screen().find("Equipment flags: 30h"), std::string::npos) << session.screen();
+  std::string attributes = session.screenWithAttributes();
+  EXPECT_NE(attributes.find("\x1b[7mREVERSE"), std::string::npos) << attributes;
+  session.sendKeys({"F2"});
+  EXPECT_TRUE(session.waitFor("Last key: F2"));
+}
+
+}  // namespace
