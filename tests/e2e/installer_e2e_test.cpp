@@ -1,0 +1,162 @@
+// The installer on a real terminal: whole runs in tmux over demo drives A: and C:.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace {
+
+using e2e::SessionOptions;
+using e2e::TmuxSession;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr const char* kAllEight[] = {"CONFIG.1KR", "KRVACON.EXE", "KRVA.COM", "VELD.1KR",
+                                     "KN.1KR",     "KNMSG.1KR",   "TWS.1KR",  "TWS.100"};
+
+// A diskette in A: and a fixed disk in C:, in a temporary folder.
+class InstallerOnTerminal : public ::testing::Test {
+ protected:
+  fs::path root;
+  fs::path a;
+  fs::path c;
+
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "korva-e2e-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+    a = root / "A";
+    c = root / "C";
+    fs::create_directory(a);
+    fs::create_directory(c);
+    write(a / "TKRVAHD.MSG", "\r\n  KORVA installation diskette\r\n");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+
+  static void write(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  SessionOptions installer() const {
+    SessionOptions options;
+    options.program = KORVA_PROGRAM_INSTALLER;
+    options.environment = {{"KORVA_DRIVE_A", a.string()}, {"KORVA_DRIVE_C", c.string()}};
+    options.workingDirectory = c;
+    return options;
+  }
+  std::string batchFile() const { return read(c / "TKRVALC.BAT"); }
+};
+
+TEST_F(InstallerOnTerminal, FreshDiskGetsTheWholeBatchFileAndAClearedScreen) {
+  TmuxSession session(installer());
+  ASSERT_TRUE(session.waitForExit());
+  EXPECT_EQ(session.exitStatus(), 0);
+  std::string batch = batchFile();
+  EXPECT_TRUE(batch.starts_with("LOADEX TKRVADD2\r\nIF NOT EXIST TKRVADD2.BAS GOTO NODD2\r\n"));
+  EXPECT_NE(batch.find("COPY A:KNMSG.1KR C:/V\r\n"), std::string::npos);
+  EXPECT_NE(batch.find("RESTORE A: C:\r\n"), std::string::npos);
+  EXPECT_TRUE(batch.ends_with("A:KRVADEL\r\n:NODEL\r\n\x1a"));
+  std::string transcript = session.transcript();
+  EXPECT_EQ(transcript.find("Processing..."), std::string::npos) << transcript;
+  EXPECT_FALSE(fs::exists(c / "TKRVA.DSK"));
+}
+
+TEST_F(InstallerOnTerminal, ExistingFilesAreSavedRenamedAndReplaced) {
+  write(c / "CONFIG.1KR", "the user's configuration");
+  write(c / "KRVACON.EXE", "old configurator");
+  write(c / "KN.1KR", "old nucleus");
+  TmuxSession session(installer());
+  ASSERT_TRUE(session.waitFor("To see the list, press ENTER."));
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitFor("EXISTING  KORVA  FILES"));
+
+  session.sendKeys({"F2"});
+  ASSERT_TRUE(session.waitFor("Enter NEW FILE NAME and Extension:  C:"));
+  session.sendText("tws.100");
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitFor("Name CANNOT be a KORVA file name"));
+  session.sendText("cfg.old");
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitFor("CONFIG.1KR     KORVA CONFIGURATION FILE              RENAMED"));
+
+  session.sendKeys({"F3"});  // the pointer is on KRVACON.EXE now
+  ASSERT_TRUE(session.waitFor("WILL REPLACE"));
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitFor("ACTION  STILL  REQUIRED"));
+  session.sendKeys({"F1"});
+  ASSERT_TRUE(session.waitFor("WILL SAVE"));
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitForExit());
+  EXPECT_EQ(session.exitStatus(), 0);
+
+  EXPECT_EQ(read(c / "CFG.OLD"), "the user's configuration");
+  EXPECT_FALSE(fs::exists(c / "CONFIG.1KR"));
+  EXPECT_EQ(read(c / "KN.1KR"), "old nucleus");
+  std::string batch = batchFile();
+  EXPECT_NE(batch.find("COPY A:CONFIG.1KR C:/V\r\n"), std::string::npos) << batch;
+  EXPECT_NE(batch.find("COPY A:KRVACON.EXE C:/V\r\n"), std::string::npos) << batch;
+  EXPECT_EQ(batch.find("COPY A:KN.1KR"), std::string::npos) << batch;
+}
+
+TEST_F(InstallerOnTerminal, QuitEndsWithTheTerminationScreenThatWaitsForEnterOnly) {
+  write(c / "KN.1KR", "old nucleus");
+  TmuxSession session(installer());
+  ASSERT_TRUE(session.waitFor("To see the list, press ENTER."));
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitFor("EXISTING  KORVA  FILES"));
+  session.sendKeys({"F10"});
+  ASSERT_TRUE(session.waitFor("You have chosen to QUIT the installation process."));
+  session.sendText("q");
+  ASSERT_TRUE(session.waitFor("* * *  USER REQUESTED TERMINATION  * * *"));
+  EXPECT_TRUE(session.waitFor("KORVA installation diskette"));
+  EXPECT_TRUE(session.waitFor("After reading this message, press ENTER."));
+
+  session.sendText("x ");
+  session.sendKeys({"Escape", "F1", "F10", "Up", "Down", "IC", "Home"});
+  // Time enough for the program to have read every key: none of them may end it.
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(session.exited()) << session.screen();
+  EXPECT_TRUE(session.waitFor("* * *  USER REQUESTED TERMINATION  * * *"));
+
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitForExit());
+  EXPECT_EQ(session.exitStatus(), 20);
+  EXPECT_NE(session.transcript().find("The installation process DID NOT COMPLETE."),
+            std::string::npos)
+      << session.transcript();
+  EXPECT_FALSE(fs::exists(c / "TKRVALC.BAT"));
+  EXPECT_TRUE(fs::exists(c / "KN.1KR"));
+}
+
+TEST_F(InstallerOnTerminal, EveryFileSavedMeansNothingToInstall) {
+  for (const char* name : kAllEight) write(c / name, "already there");
+  TmuxSession session(installer());
+  ASSERT_TRUE(session.waitFor("To see the list, press ENTER."));
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitFor("EXISTING  KORVA  FILES"));
+  session.sendKeys({"F1", "F1", "F1", "F1", "F1", "F1", "F1", "F1"});
+  ASSERT_TRUE(session.waitForGone("Action Required"));
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitFor("* * *  NO FILES NEED TO BE INSTALLED  * * *"));
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitForExit());
+  EXPECT_EQ(session.exitStatus(), 16);
+  EXPECT_FALSE(fs::exists(c / "TKRVALC.BAT"));
+  EXPECT_FALSE(fs::exists(c / "TKRVA.DSK"));
+}
+
+}  // namespace
