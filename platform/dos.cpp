@@ -31,44 +31,67 @@ bool validPart(std::string_view part, size_t maxLength) {
   return true;
 }
 
-DosError openError(int error, bool writing) { return fromErrno(error, writing); }
+DosError openError(int error, bool writing) {
+  return fromErrno(error, writing);
+}
 
 }  // namespace
 
 std::string_view describe(DosError error) {
   switch (error) {
-    case DosError::None: return "no error";
-    case DosError::FileNotFound: return "file not found";
-    case DosError::InvalidName: return "invalid file name";
-    case DosError::DriveNotReady: return "drive not ready";
-    case DosError::WriteProtected: return "disk write-protected";
-    case DosError::AccessDenied: return "access denied";
-    case DosError::DiskFull: return "disk full";
-    case DosError::DeviceIo: return "device input/output error";
-    case DosError::FileExists: return "file already exists";
-    case DosError::TooManyFiles: return "too many files open";
-    case DosError::Other: break;
+    case DosError::None:
+      return "no error";
+    case DosError::FileNotFound:
+      return "file not found";
+    case DosError::InvalidName:
+      return "invalid file name";
+    case DosError::DriveNotReady:
+      return "drive not ready";
+    case DosError::WriteProtected:
+      return "disk write-protected";
+    case DosError::AccessDenied:
+      return "access denied";
+    case DosError::DiskFull:
+      return "disk full";
+    case DosError::DeviceIo:
+      return "device input/output error";
+    case DosError::FileExists:
+      return "file already exists";
+    case DosError::TooManyFiles:
+      return "too many files open";
+    case DosError::Other:
+      break;
   }
   return "unexpected error";
 }
 
 DosError fromErrno(int error, bool writing) {
   switch (error) {
-    case 0: return DosError::None;
+    case 0:
+      return DosError::None;
     case ENOENT:
-    case ENOTDIR: return DosError::FileNotFound;
+    case ENOTDIR:
+      return DosError::FileNotFound;
     case ENOSPC:
-    case EDQUOT: return DosError::DiskFull;
-    case EROFS: return DosError::WriteProtected;
+    case EDQUOT:
+      return DosError::DiskFull;
+    case EROFS:
+      return DosError::WriteProtected;
     case EACCES:
-    case EPERM: return writing ? DosError::WriteProtected : DosError::AccessDenied;
-    case EIO: return DosError::DeviceIo;
-    case EEXIST: return DosError::FileExists;
+    case EPERM:
+      return writing ? DosError::WriteProtected : DosError::AccessDenied;
+    case EIO:
+      return DosError::DeviceIo;
+    case EEXIST:
+      return DosError::FileExists;
     case EMFILE:
-    case ENFILE: return DosError::TooManyFiles;
+    case ENFILE:
+      return DosError::TooManyFiles;
     case ENAMETOOLONG:
-    case EINVAL: return DosError::InvalidName;
-    default: return DosError::Other;
+    case EINVAL:
+      return DosError::InvalidName;
+    default:
+      return DosError::Other;
   }
 }
 
@@ -95,7 +118,9 @@ DosError parseDosName(std::string_view text, DosName& name) {
 
 // ---- DosFile ----
 
-DosFile::DosFile(DosFile&& other) noexcept { *this = std::move(other); }
+DosFile::DosFile(DosFile&& other) noexcept {
+  *this = std::move(other);
+}
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
@@ -160,8 +185,9 @@ DosError DosFile::append(std::string_view bytes) {
   return DosError::None;
 }
 
-DosError DosFile::writeRecord(uint32_t recordLength, uint32_t recordNumber,
-                              std::string_view data) {
+DosError DosFile::writeRecord(uint32_t recordLength, uint32_t recordNumber, std::string_view data) {
+  // Records count from 1: a record 0 would wrap round to an offset terabytes past the end.
+  if (recordNumber == 0 || recordLength == 0) return DosError::Other;
   uint64_t offset = uint64_t{recordLength} * (recordNumber - 1);
   if (DosError e = allocate(offset + recordLength); e != DosError::None) return e;
   if (DosError e = fault(FileOp::Write); e != DosError::None) return e;

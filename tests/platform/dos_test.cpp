@@ -1,0 +1,318 @@
+#include "platform/dos.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "tests/support/temp_folder.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempFolder;
+
+std::set<std::string> hostNames(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+uint64_t lengthOf(const Dos& dos, std::string_view name) {
+  uint64_t bytes = 0;
+  EXPECT_EQ(dos.fileLength(name, bytes), DosError::None) << name;
+  return bytes;
+}
+
+// Drive C: in a temporary folder, A: in another, B: without a folder, D: a folder that is gone.
+class DosDrives : public ::testing::Test {
+ protected:
+  DosDrives() : dos(folders()) {}
+  Dos::Folders folders() {
+    Dos::Folders f;
+    f[0] = a.path();
+    f[2] = c.path();
+    f[3] = c.path() / "no-such-folder";
+    return f;
+  }
+
+  TempFolder a;
+  TempFolder c;
+  Dos dos;
+};
+
+TEST_F(DosDrives, NamesMatchTheHostWithoutRegardToCase) {
+  c.write("config.1kr", "lower");
+  std::string bytes;
+  for (const char* name : {"CONFIG.1KR", "config.1kr", "Config.1Kr", "C:CONFIG.1KR", "c:config.1kr",
+                           "CONFIG.1KR   "}) {
+    ASSERT_EQ(dos.readFile(name, bytes), DosError::None) << name;
+    EXPECT_EQ(bytes, "lower") << name;
+  }
+  // Opening for writing keeps the host's name instead of making a second file.
+  DosFile file;
+  bool created = true;
+  ASSERT_EQ(dos.openOrCreate("CONFIG.1KR", file, created), DosError::None);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(hostNames(c.path()), std::set<std::string>{"config.1kr"});
+}
+
+TEST_F(DosDrives, NewFilesGetUpperCaseNames) {
+  DosFile file;
+  ASSERT_EQ(dos.create("new.txt", file), DosError::None);
+  ASSERT_EQ(file.append("hello"), DosError::None);
+  ASSERT_EQ(file.close(), DosError::None);
+  bool created = false;
+  DosFile other;
+  ASSERT_EQ(dos.openOrCreate("a:minidisk.191", other, created), DosError::None);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(hostNames(c.path()), std::set<std::string>{"NEW.TXT"});
+  EXPECT_EQ(hostNames(a.path()), std::set<std::string>{"MINIDISK.191"});
+  EXPECT_EQ(c.read("NEW.TXT"), "hello");
+}
+
+TEST_F(DosDrives, InvalidNamesNeverReachTheHost) {
+  bool touched = false;
+  dos.faultHook = [&](FileOp, const DosName&) {
+    touched = true;
+    return DosError::None;
+  };
+  c.write("secret", "x");
+  const char* names[] = {
+      "",    "   ",      "a/b",   "../secret", "..",        ".",      ".hidden", "a\\b",
+      "a b", "name*.x",  "what?", "ab:c",      "ABCDEFGHI", "A.ABCD", "A.B.C",   "E:FILE",
+      "C:",  "\x01name", "a|b",   "a<b",       "a\"b",      "x+y",    "[x]",     "a;b",
+  };
+  for (const char* name : names) {
+    DosName parsed;
+    EXPECT_EQ(parseDosName(name, parsed), DosError::InvalidName) << "'" << name << "'";
+    DosFile file;
+    bool created = false;
+    std::string bytes;
+    EXPECT_EQ(dos.openRead(name, file), DosError::InvalidName) << name;
+    EXPECT_EQ(dos.create(name, file), DosError::InvalidName) << name;
+    EXPECT_EQ(dos.openOrCreate(name, file, created), DosError::InvalidName) << name;
+    EXPECT_EQ(dos.readFile(name, bytes), DosError::InvalidName) << name;
+    EXPECT_EQ(dos.remove(name), DosError::InvalidName) << name;
+    EXPECT_EQ(dos.rename("secret", name), DosError::InvalidName) << name;
+    EXPECT_EQ(dos.replace(name, "secret"), DosError::InvalidName) << name;
+  }
+  EXPECT_FALSE(touched);
+  EXPECT_EQ(hostNames(c.path()), std::set<std::string>{"secret"});
+  EXPECT_EQ(hostNames(c.path().parent_path()).count("secret"), 0u);
+}
+
+TEST(DosNames, PartsAreSplitAndFolded) {
+  DosName name;
+  ASSERT_EQ(parseDosName("a:config.1kr  ", name), DosError::None);
+  EXPECT_EQ(name.drive, 'A');
+  EXPECT_EQ(name.base, "CONFIG");
+  EXPECT_EQ(name.extension, "1KR");
+  ASSERT_EQ(parseDosName("TKRVALC", name), DosError::None);
+  EXPECT_EQ(name.drive, 'C');
+  EXPECT_EQ(name.fileName(), "TKRVALC");
+  ASSERT_EQ(parseDosName("ABCDEFGH.XYZ", name), DosError::None);
+  EXPECT_EQ(name.fileName(), "ABCDEFGH.XYZ");
+}
+
+TEST_F(DosDrives, DriveWithoutAnExistingFolderIsNotReady) {
+  EXPECT_TRUE(dos.driveReady('A'));
+  EXPECT_TRUE(dos.driveReady('c'));
+  EXPECT_FALSE(dos.driveReady('B'));  // no folder
+  EXPECT_FALSE(dos.driveReady('D'));  // folder does not exist
+  DosFile file;
+  std::string bytes;
+  EXPECT_EQ(dos.create("B:FILE", file), DosError::DriveNotReady);
+  EXPECT_EQ(dos.readFile("D:FILE", bytes), DosError::DriveNotReady);
+  c.write("plain", "");  // a drive folder that is a file is no folder
+  Dos::Folders f;
+  f[2] = c / "plain";
+  EXPECT_FALSE(Dos(f).driveReady('C'));
+}
+
+TEST_F(DosDrives, MissingFileIsFileNotFound) {
+  DosFile file;
+  uint64_t bytes = 0;
+  EXPECT_EQ(dos.openRead("NONE.TXT", file), DosError::FileNotFound);
+  EXPECT_EQ(dos.fileLength("NONE.TXT", bytes), DosError::FileNotFound);
+  EXPECT_EQ(dos.remove("NONE.TXT"), DosError::FileNotFound);
+  EXPECT_EQ(dos.rename("NONE.TXT", "OTHER.TXT"), DosError::FileNotFound);
+  fs::create_directory(c / "FOLDER");  // a folder is not a file
+  EXPECT_EQ(dos.openRead("FOLDER", file), DosError::FileNotFound);
+}
+
+TEST(DosErrors, HostErrorsMapToDosConditions) {
+  struct Case {
+    int error;
+    bool writing;
+    DosError expected;
+  };
+  const Case cases[] = {
+      {0, true, DosError::None},
+      {ENOENT, false, DosError::FileNotFound},
+      {ENOSPC, true, DosError::DiskFull},
+      {EDQUOT, true, DosError::DiskFull},
+      {EROFS, true, DosError::WriteProtected},
+      {EACCES, true, DosError::WriteProtected},
+      {EPERM, true, DosError::WriteProtected},
+      {EACCES, false, DosError::AccessDenied},
+      {EIO, false, DosError::DeviceIo},
+      {EIO, true, DosError::DeviceIo},
+      {EEXIST, true, DosError::FileExists},
+      {EMFILE, false, DosError::TooManyFiles},
+      {ENFILE, true, DosError::TooManyFiles},
+      {EXDEV, true, DosError::Other},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fromErrno(c.error, c.writing), c.expected)
+        << std::strerror(c.error) << (c.writing ? " on a write" : " on a read");
+  EXPECT_EQ(describe(DosError::DiskFull), "disk full");
+  EXPECT_EQ(describe(DosError::DriveNotReady), "drive not ready");
+}
+
+TEST_F(DosDrives, AllocateReservesRealSpaceAndNeverShrinks) {
+  DosFile file;
+  bool created = false;
+  ASSERT_EQ(dos.openOrCreate("WORK.UT1", file, created), DosError::None);
+  ASSERT_EQ(file.allocate(49664), DosError::None);
+  EXPECT_EQ(lengthOf(dos, "WORK.UT1"), 49664u);
+  struct stat st {};
+  ASSERT_EQ(::stat((c / "WORK.UT1").c_str(), &st), 0);
+  EXPECT_GE(static_cast<uint64_t>(st.st_blocks) * 512, 49664u) << "allocated, not sparse";
+  ASSERT_EQ(file.allocate(1000), DosError::None);
+  EXPECT_EQ(lengthOf(dos, "WORK.UT1"), 49664u);
+}
+
+TEST_F(DosDrives, InjectedFailuresDoNothingOnTheHost) {
+  DosFile file;
+  bool created = false;
+  ASSERT_EQ(dos.openOrCreate("DISK.191", file, created), DosError::None);
+  ASSERT_EQ(file.allocate(4096), DosError::None);
+  dos.faultHook = [](FileOp op, const DosName&) {
+    return op == FileOp::Allocate || op == FileOp::Create ? DosError::DiskFull : DosError::None;
+  };
+  EXPECT_EQ(file.allocate(1 << 20), DosError::DiskFull);
+  EXPECT_EQ(lengthOf(dos, "DISK.191"), 4096u);
+  DosFile other;
+  EXPECT_EQ(dos.create("NEW.DAT", other), DosError::DiskFull);
+  EXPECT_FALSE(c.exists("NEW.DAT"));
+}
+
+TEST_F(DosDrives, RecordsAreNumberedFromOne) {
+  DosFile file;
+  bool created = false;
+  ASSERT_EQ(dos.openOrCreate("CARDS.DAT", file, created), DosError::None);
+  ASSERT_EQ(file.writeRecord(80, 3, "third"), DosError::None);
+  EXPECT_EQ(lengthOf(dos, "CARDS.DAT"), 240u);
+  std::string bytes = c.read("CARDS.DAT");
+  EXPECT_EQ(bytes.substr(160, 5), "third");
+  EXPECT_EQ(bytes.substr(165), std::string(75, '\0'));
+  ASSERT_EQ(file.writeRecord(80, 1, std::string(100, 'x')), DosError::None);  // cut to 80
+  EXPECT_EQ(c.read("CARDS.DAT").substr(0, 81), std::string(80, 'x') + '\0');
+  // Record 0 does not exist; it must not turn into an offset far beyond the end.
+  EXPECT_NE(file.writeRecord(80, 0, "zero"), DosError::None);
+  EXPECT_EQ(lengthOf(dos, "CARDS.DAT"), 240u);
+}
+
+TEST_F(DosDrives, RenameInPlaceRefusesAnExistingName) {
+  c.write("old.txt", "old");
+  c.write("taken.txt", "taken");
+  EXPECT_EQ(dos.rename("OLD.TXT", "TAKEN.TXT"), DosError::FileExists);
+  EXPECT_EQ(dos.rename("OLD.TXT", "a:NEW.TXT"), DosError::None);  // the drive of the new name
+  EXPECT_TRUE(c.exists("NEW.TXT"));                               // is not where it goes
+  EXPECT_FALSE(c.exists("old.txt"));
+  EXPECT_EQ(c.read("NEW.TXT"), "old");
+  EXPECT_EQ(c.read("taken.txt"), "taken");
+}
+
+TEST_F(DosDrives, ReplaceLeavesTheNewVersionUnderTheOldName) {
+  c.write("config.1kr", "old version");
+  c.write("CONFIG.UT1", "new version");
+  ASSERT_EQ(dos.replace("CONFIG.UT1", "CONFIG.1KR"), DosError::None);
+  EXPECT_EQ(hostNames(c.path()), std::set<std::string>{"config.1kr"});
+  EXPECT_EQ(c.read("config.1kr"), "new version");
+}
+
+TEST_F(DosDrives, TextLinesEndAtCrLfOrLfAndTheFileAtControlZ) {
+  c.write("MSG.TXT",
+          "one\r\ntwo\nthree\r\n\x1a"
+          "garbage");
+  std::vector<std::string> lines;
+  ASSERT_EQ(dos.readTextLines("MSG.TXT", lines), DosError::None);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
+}
+
+// A tmpfs mounted on a temporary folder, for a disk that really fills up or is read-only.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const fs::path& where, const char* size) : path_(where) {
+    if (::geteuid() != 0) {
+      reason_ = "not running as root";
+      return;
+    }
+    std::string options = std::string("size=") + size;
+    if (::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      reason_ = std::string("mount of a tmpfs failed: ") + std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  bool mounted() const { return mounted_; }
+  const std::string& reason() const { return reason_; }
+  bool makeReadOnly() {
+    return ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+
+ private:
+  fs::path path_;
+  bool mounted_ = false;
+  std::string reason_;
+};
+
+TEST_F(DosDrives, FullDiskIsDiskFullAndLeavesTheLength) {
+  SmallDisk disk(a.path(), "64k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  DosFile file;
+  bool created = false;
+  ASSERT_EQ(dos.openOrCreate("A:DISK.191", file, created), DosError::None);
+  ASSERT_EQ(file.allocate(8192), DosError::None);
+  EXPECT_EQ(file.allocate(10 << 20), DosError::DiskFull);
+  EXPECT_EQ(lengthOf(dos, "A:DISK.191"), 8192u);
+  EXPECT_EQ(file.writeRecord(512, 20000, "far"), DosError::DiskFull);
+  EXPECT_EQ(lengthOf(dos, "A:DISK.191"), 8192u);
+
+  DosFile text;
+  ASSERT_EQ(dos.create("A:BIG.TXT", text), DosError::None);
+  EXPECT_EQ(text.append(std::string(1 << 20, 'x')), DosError::DiskFull);
+}
+
+TEST_F(DosDrives, ReadOnlyDiskIsWriteProtected) {
+  SmallDisk disk(a.path(), "64k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  a.write("there.txt", "readable");
+  if (!disk.makeReadOnly()) GTEST_SKIP() << "remount read-only failed: " << std::strerror(errno);
+  DosFile file;
+  bool created = false;
+  EXPECT_EQ(dos.create("A:NEW.TXT", file), DosError::WriteProtected);
+  EXPECT_EQ(dos.openOrCreate("A:THERE.TXT", file, created), DosError::WriteProtected);
+  EXPECT_EQ(dos.remove("A:THERE.TXT"), DosError::WriteProtected);
+  EXPECT_EQ(dos.rename("A:THERE.TXT", "OTHER.TXT"), DosError::WriteProtected);
+  std::string bytes;
+  ASSERT_EQ(dos.readFile("A:THERE.TXT", bytes), DosError::None);
+  EXPECT_EQ(bytes, "readable");
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,276 @@
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+using Time = KeyDecoder::Time;
+
+constexpr Key up = Key::extended(scan::Up);
+constexpr Key home = Key::extended(scan::Home);
+constexpr Key escape = Key::character(ch::Escape);
+
+std::string hexBytes(const std::string& bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char b : bytes) {
+    if (!out.empty()) out += ' ';
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+// Every key the bytes give at once, without waiting.
+std::vector<Key> decodeAll(KeyDecoder& decoder, const std::string& bytes, Time at = 0ms) {
+  decoder.feed(bytes, at);
+  std::vector<Key> keys;
+  while (Key key = decoder.next(at)) keys.push_back(key);
+  return keys;
+}
+
+std::string names(const std::vector<Key>& keys) {
+  std::string out;
+  for (const Key& key : keys) out += (out.empty() ? "" : " ") + describe(key);
+  return out;
+}
+
+struct SequenceCase {
+  std::string bytes;
+  Key key;
+};
+
+// What each terminal sends for the keys of the PC (as its terminfo entry describes them).
+struct TerminalCase {
+  const char* terminal;
+  std::vector<SequenceCase> cases;
+};
+
+const TerminalCase kTerminals[] = {
+    {"xterm",
+     {{"\x1bOA", up},
+      {"\x1bOB", Key::extended(scan::Down)},
+      {"\x1bOD", Key::extended(scan::Left)},
+      {"\x1bOC", Key::extended(scan::Right)},
+      {"\x1b[A", up},  // the same key outside application mode
+      {"\x1bOH", home},
+      {"\x1b[H", home},
+      {"\x1bOF", Key::extended(scan::End)},
+      {"\x1b[5~", Key::extended(scan::PgUp)},
+      {"\x1b[6~", Key::extended(scan::PgDn)},
+      {"\x1b[2~", Key::extended(scan::Ins)},
+      {"\x1b[3~", Key::extended(scan::Del)},
+      {"\x1b[Z", Key::extended(scan::ShiftTab)},
+      {"\x1bOP", Key::extended(scan::function(1))},
+      {"\x1bOS", Key::extended(scan::function(4))},
+      {"\x1b[15~", Key::extended(scan::function(5))},
+      {"\x1b[21~", Key::extended(scan::function(10))},
+      {"\x1bOM", Key::character(ch::Enter)}}},
+    {"tmux-256color",
+     {{"\x1bOA", up},
+      {"\x1b[1~", home},
+      {"\x1b[4~", Key::extended(scan::End)},
+      {"\x1b[5~", Key::extended(scan::PgUp)},
+      {"\x1b[6~", Key::extended(scan::PgDn)},
+      {"\x1b[2~", Key::extended(scan::Ins)},
+      {"\x1b[3~", Key::extended(scan::Del)},
+      {"\x1b[Z", Key::extended(scan::ShiftTab)},
+      {"\x1bOP", Key::extended(scan::function(1))},
+      {"\x1b[17~", Key::extended(scan::function(6))},
+      {"\x1b[21~", Key::extended(scan::function(10))}}},
+    {"linux",
+     {{"\x1b[A", up},
+      {"\x1b[B", Key::extended(scan::Down)},
+      {"\x1b[1~", home},
+      {"\x1b[4~", Key::extended(scan::End)},
+      {"\x1b\t", Key::extended(scan::ShiftTab)},
+      {"\x1b[[A", Key::extended(scan::function(1))},
+      {"\x1b[[E", Key::extended(scan::function(5))},
+      {"\x1b[20~", Key::extended(scan::function(9))},
+      {"\x1b[3~", Key::extended(scan::Del)}}},
+};
+
+class TerminalKeys : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(TerminalKeys, SequencesFromTerminfoDecodeToThePcKeys) {
+  const TerminalCase& terminal = GetParam();
+  auto sequences = terminfoKeySequences(terminal.terminal);
+  if (!sequences) GTEST_SKIP() << "no terminfo entry for " << terminal.terminal;
+  for (const SequenceCase& c : terminal.cases) {
+    KeyDecoder decoder(*sequences);
+    // Followed by a letter: the sequence must end where it ends, not swallow what follows.
+    std::vector<Key> keys = decodeAll(decoder, c.bytes + "x");
+    EXPECT_EQ(names(keys), describe(c.key) + " x")
+        << terminal.terminal << ": " << hexBytes(c.bytes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeys, ::testing::ValuesIn(kTerminals),
+                         [](const auto& info) {
+                           std::string name = info.param.terminal;
+                           for (char& c : name)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+TEST(TerminfoKeySequences, UnknownTerminalHasNone) {
+  EXPECT_FALSE(terminfoKeySequences("no-such-terminal-here"));
+}
+
+// A decoder of a small table, so the cases below do not depend on the machine's terminfo.
+KeyDecoder smallDecoder(bool utf8 = true) {
+  return KeyDecoder({{"\x1bOA", up}, {"\x1b[1~", home}, {"\x1b[[A", Key::extended(scan::F1)}},
+                    utf8);
+}
+
+TEST(KeyDecoderEscape, LoneEscapeArrivesAfterFiftyMilliseconds) {
+  KeyDecoder decoder = smallDecoder();
+  decoder.feed("\x1b", 1000ms);
+  EXPECT_EQ(decoder.next(1000ms), Key{});
+  EXPECT_EQ(decoder.deadline(), Time(1050ms));
+  EXPECT_EQ(decoder.next(1049ms), Key{});
+  EXPECT_EQ(decoder.next(1050ms), escape);
+  EXPECT_TRUE(decoder.idle());
+  EXPECT_FALSE(decoder.deadline());
+}
+
+TEST(KeyDecoderEscape, SequenceArrivingInPiecesIsOneKey) {
+  KeyDecoder decoder = smallDecoder();
+  // Each piece comes within the wait of the one before; the wait starts again at every byte.
+  decoder.feed("\x1b", 0ms);
+  EXPECT_EQ(decoder.next(40ms), Key{});
+  decoder.feed("[", 40ms);
+  EXPECT_EQ(decoder.next(80ms), Key{});
+  decoder.feed("1", 80ms);
+  EXPECT_EQ(decoder.next(120ms), Key{});
+  decoder.feed("~", 120ms);
+  EXPECT_EQ(decoder.next(120ms), home);
+}
+
+TEST(KeyDecoderEscape, UnfinishedSequenceGivesEscapeAndItsCharacters) {
+  KeyDecoder decoder = smallDecoder();
+  decoder.feed("\x1b[", 0ms);
+  EXPECT_EQ(decoder.next(49ms), Key{});
+  EXPECT_EQ(decoder.next(50ms), escape);
+  EXPECT_EQ(decoder.next(50ms), Key::character('['));
+  EXPECT_EQ(decoder.next(50ms), Key{});
+}
+
+TEST(KeyDecoderEscape, EscapeFollowedByOtherKeys) {
+  struct Case {
+    std::string bytes;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"\x1b\x1b\x1bOA", "Esc Esc Up"},  // Escape twice, then a sequence
+      {"\x1bx", "Esc x"},                // Alt+x: the PC has no such key
+      {"\x1bOAa\x1b[1~", "Up a Home"},
+      {"\x1b[1;5Ax", "x"},  // Ctrl+Up, which nobody listed, is dropped whole
+      {"\x1b[200~y", "y"},  // and so is any other complete control sequence
+      {"\x1bOzq", "q"},     // or single shift
+      {"\x1b[[A", "F1"},    // a listed sequence whose third byte ends unknown ones
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder = smallDecoder();
+    EXPECT_EQ(names(decodeAll(decoder, c.bytes)), c.keys) << hexBytes(c.bytes);
+  }
+}
+
+TEST(KeyDecoderEscape, ShorterSequenceThatBeginsALongerOneWaits) {
+  KeyDecoder decoder({{"\x1b[2", Key::extended(scan::F1)}, {"\x1b[2~", Key::extended(scan::Ins)}});
+  decoder.feed("\x1b[2", 0ms);
+  EXPECT_EQ(decoder.next(10ms), Key{});
+  EXPECT_EQ(decoder.next(50ms), Key::extended(scan::F1));
+
+  decoder.feed("\x1b[2", 100ms);
+  decoder.feed("~", 110ms);
+  EXPECT_EQ(decoder.next(110ms), Key::extended(scan::Ins));
+}
+
+TEST(KeyDecoderCharacters, ControlAndAsciiCharacters) {
+  struct Case {
+    std::string bytes;
+    Key key;
+  };
+  const Case cases[] = {
+      {"\r", Key::character(ch::Enter)},
+      {"\n", Key::character(ch::Enter)},
+      {"\x7f", Key::character(ch::Backspace)},
+      {"\b", Key::character(ch::Backspace)},
+      {"\t", Key::character(ch::Tab)},
+      {"a", Key::character('a')},
+      {"Z", Key::character('Z')},
+      {"\x01", Key::character(1)},
+      {"~", Key::character('~')},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder = smallDecoder();
+    EXPECT_EQ(names(decodeAll(decoder, c.bytes)), describe(c.key)) << hexBytes(c.bytes);
+  }
+}
+
+TEST(KeyDecoderCharacters, Utf8CharactersDeliverTheirCodePage437Code) {
+  struct Case {
+    std::string bytes;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {"┼", {Key::character(197)}},
+      {"é", {Key::character(130)}},
+      {"·", {Key::character(0xFA)}},
+      {"ß", {Key::character(0xE1)}},
+      {"€a", {Key::character('a')}},  // no code: dropped, the next one still comes
+      {"😀b", {Key::character('b')}},  // four bytes, no code
+      {"\xff"
+       "c",
+       {Key::character('c')}},  // never UTF-8
+      {"\x80"
+       "d",
+       {Key::character('d')}},  // a continuation byte on its own
+      {"\xc0\xaf"
+       "e",
+       {Key::character('e')}},  // an overlong '/'
+      {"\xe2\x94"
+       "f",
+       {Key::character('f')}},                         // a character cut short
+      {std::string("\0g", 2), {Key::character('g')}},  // NUL would read as an extended key
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder = smallDecoder();
+    EXPECT_EQ(names(decodeAll(decoder, c.bytes)), names(c.keys)) << hexBytes(c.bytes);
+  }
+}
+
+TEST(KeyDecoderCharacters, Utf8CharacterInPieces) {
+  KeyDecoder decoder = smallDecoder();
+  decoder.feed("\xe2", 0ms);
+  EXPECT_EQ(decoder.next(1ms), Key{});
+  decoder.feed("\x94", 2ms);
+  EXPECT_EQ(decoder.next(3ms), Key{});
+  decoder.feed("\xbc", 4ms);
+  EXPECT_EQ(decoder.next(4ms), Key::character(197));
+}
+
+TEST(KeyDecoderCharacters, Utf8CharacterThatNeverEndsIsDropped) {
+  KeyDecoder decoder = smallDecoder();
+  decoder.feed("\xe2\x94", 0ms);
+  EXPECT_EQ(decoder.next(50ms), Key{});
+  EXPECT_TRUE(decoder.idle());
+}
+
+TEST(KeyDecoderCharacters, WithoutUtf8OnlyAsciiComesThrough) {
+  KeyDecoder decoder = smallDecoder(/*utf8=*/false);
+  EXPECT_EQ(names(decodeAll(decoder,
+                            "a\xe9"
+                            "b\xc3\xa9")),
+            "a b");
+}
+
+}  // namespace
+}  // namespace platform
