@@ -304,9 +304,17 @@ void TerminalPc::putCell(int row, int column, const Cell& cell) {
   if (a & 0x80) attributes |= A_BLINK;
   int foreground = a & 0x07;
   int background = (a >> 4) & 0x07;
-  if (colour_) {
+  // White on black is colour pair 0 (curses' white on black, as no default colours are asked
+  // for) and black on white its reverse video. Curses puts the terminal back to pair 0 after
+  // every update, so the cells the programs type into need no colour changes: a typed character
+  // costs one byte instead of some thirty.
+  bool normal = foreground == 7 && background == 0;
+  bool reverse = foreground == 0 && background == 7;
+  if (reverse) {
+    attributes |= A_REVERSE;
+  } else if (!normal && colour_) {
     pair = static_cast<short>(1 + background * 8 + foreground);
-  } else if (background != 0) {
+  } else if (!normal && background != 0) {
     attributes |= A_REVERSE;
   }
   wchar_t glyph[2] = {static_cast<wchar_t>(cp437::toUnicode(cell.ch)), 0};

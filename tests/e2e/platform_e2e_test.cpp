@@ -36,12 +36,14 @@ TEST(PlatformOnTerminal, DrawsCodePage437Glyphs) {
   EXPECT_NE(session.screen().find("Equipment flags: 20h"), std::string::npos);
 }
 
-TEST(PlatformOnTerminal, ShowsTheAttributesInColour) {
+TEST(PlatformOnTerminal, ShowsTheAttributes) {
   TmuxSession session(demo());
   ASSERT_TRUE(session.waitFor(kReady));
   std::string attributes = session.screenWithAttributes();
-  EXPECT_NE(attributes.find("\x1b[30m\x1b[47mREVERSE"), std::string::npos) << attributes;
-  EXPECT_NE(attributes.find("\x1b[5m\x1b[30m\x1b[47mBLINKING"), std::string::npos) << attributes;
+  // White on black throughout, black on white as its reverse.
+  EXPECT_NE(attributes.find("\x1b[37m\x1b[40m  NORMAL"), std::string::npos) << attributes;
+  EXPECT_NE(attributes.find("\x1b[7mREVERSE"), std::string::npos) << attributes;
+  EXPECT_NE(attributes.find("\x1b[5;7mBLINKING"), std::string::npos) << attributes;
   EXPECT_NE(attributes.find("\x1b[1mBRIGHT"), std::string::npos) << attributes;
 }
 
