@@ -133,6 +133,16 @@ TEST(PlatformOnTerminal, TerminationSignalPutsTheTerminalBack) {
       << session.transcript();
 }
 
+TEST(PlatformOnTerminal, FatalSignalStillPutsTheTerminalBack) {
+  TmuxSession session(demo());
+  ASSERT_TRUE(session.waitFor(kReady));
+  session.signal(SIGSEGV);
+  ASSERT_TRUE(session.waitForExit());
+  EXPECT_NE(session.exitStatus(), 0);  // 128 + SIGSEGV, or whatever a sanitizer makes of it
+  EXPECT_EQ(session.query("#{alternate_on}"), "0");
+  EXPECT_EQ(session.query("#{keypad_flag}"), "0");
+}
+
 TEST(PlatformOnTerminal, InterruptKeyEndsTheProgramLikeTheSignal) {
   TmuxSession session(demo());
   ASSERT_TRUE(session.waitFor(kReady));
