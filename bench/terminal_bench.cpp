@@ -67,17 +67,22 @@ void drawPanel(TextScreen& screen, bool second) {
 
 int resultFd = -1;
 
-double cpuSeconds() {
+struct CpuTime {
+  double user = 0;
+  double system = 0;
+};
+
+CpuTime cpuTime() {
   struct rusage usage {};
   ::getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return {static_cast<double>(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6,
+          static_cast<double>(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec / 1e6};
 }
 
 int benchProgram(platform::Pc& pc) {
   TextScreen& screen = pc.screen();
   drawPanel(screen, false);
-  double idleStart = 0;
+  CpuTime idleStart;
   for (;;) {
     platform::Key key = pc.waitKey();
     if (key.isChar('x')) {  // a typed character in the field: one cell and the cursor
@@ -88,10 +93,14 @@ int benchProgram(platform::Pc& pc) {
     } else if (key.isChar('a')) {
       drawPanel(screen, false);
     } else if (key.isChar('i')) {
-      idleStart = cpuSeconds();
+      idleStart = cpuTime();
     } else if (key.isChar('r')) {
-      std::string report = std::to_string(cpuSeconds() - idleStart) + "\n";
-      if (::write(resultFd, report.data(), report.size()) < 0) return 2;
+      CpuTime now = cpuTime();
+      char report[80];
+      int length = std::snprintf(report, sizeof report, "%.3f s CPU (user %.3f, system %.3f)\n",
+                                 now.user + now.system - idleStart.user - idleStart.system,
+                                 now.user - idleStart.user, now.system - idleStart.system);
+      if (::write(resultFd, report, static_cast<size_t>(length)) < 0) return 2;
     } else if (key.isChar('q')) {
       screen.clear();
       return 0;
@@ -252,8 +261,7 @@ int benchTerminal(const std::string& terminal) {
   std::string cpu;
   char c = 0;
   while (::read(results[0], &c, 1) == 1 && c != '\n') cpu += c;
-  std::printf("  %-34s %s s CPU, %zu bytes sent\n", "10 s waiting for a key", cpu.c_str(),
-              idleBytes);
+  std::printf("  %-34s %s, %zu bytes sent\n", "10 s waiting for a key", cpu.c_str(), idleBytes);
 
   send(master, 'q');
   readUntilQuiet(master);

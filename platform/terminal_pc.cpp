@@ -29,7 +29,7 @@ namespace {
 
 // How long a poll that finds no key waits for one: short enough that a program polling in a
 // loop stays responsive, long enough that the loop costs no measurable CPU.
-constexpr int kIdleWaitMs = 20;
+constexpr int kIdleWaitMs = 50;
 
 constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // SIGQUIT is here too: its default action would leave the terminal unusable.
