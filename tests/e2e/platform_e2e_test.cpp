@@ -187,3 +187,16 @@ TEST(PlatformOnTerminal, TerminalWithoutColourIsMonochrome) {
 }
 
 }  // namespace
+
+namespace {
+
+// tmux reads an argument ending in ";" as the end of a command; the driver must not lose it.
+TEST(TmuxSessionDriver, TextWithSemicolonsArrivesWhole) {
+  TmuxSession session(demo());
+  ASSERT_TRUE(session.waitFor(kReady));
+  session.sendText("a;b;");
+  session.sendText(";");
+  EXPECT_TRUE(session.waitFor("History: a ; b ; ; "));
+}
+
+}  // namespace

@@ -195,8 +195,10 @@ void TmuxSession::sendKeys(std::initializer_list<std::string> names) {
 }
 
 void TmuxSession::sendText(const std::string& text) {
-  // A lone ";" would end the tmux command; sent one character at a time it cannot be.
-  if (text == ";") {
+  // tmux takes an argument that ends in ";" for the end of a command (and drops the ";"), so a
+  // final ";" goes on its own, escaped.
+  if (text.ends_with(';')) {
+    if (text.size() > 1) sendText(text.substr(0, text.size() - 1));
     tmux({"send-keys", "-t", target_, "-l", "\\;"});
     return;
   }
