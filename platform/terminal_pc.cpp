@@ -112,6 +112,12 @@ struct TerminalUnavailable : std::runtime_error {
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+short colourPair(int foreground, int background) {
+  if (foreground == 7 && background == 0) return 0;
+  if (foreground == 0 && background == 0) return 7;
+  return static_cast<short>(background * 8 + foreground);
+}
+
 class TerminalPc : public Pc {
  public:
   explicit TerminalPc(Dos dos);
@@ -188,12 +194,14 @@ TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
   }
   def_prog_mode();
 
-  if (has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS > 64) {
+  // Plain xterm has exactly 64 colour pairs, so they are numbered background * 8 + foreground.
+  // White on black needs none (it is pair 0), which frees its number for black on black.
+  if (has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 64) {
     colour_ = true;
     for (int background = 0; background < 8; ++background)
       for (int foreground = 0; foreground < 8; ++foreground)
-        init_pair(static_cast<short>(1 + background * 8 + foreground), kCursesColour[foreground],
-                  kCursesColour[background]);
+        if (short pair = colourPair(foreground, background); pair != 0)
+          init_pair(pair, kCursesColour[foreground], kCursesColour[background]);
   }
 
   // The application keypad mode is what terminfo's key strings describe.
@@ -313,7 +321,7 @@ void TerminalPc::putCell(int row, int column, const Cell& cell) {
   if (reverse) {
     attributes |= A_REVERSE;
   } else if (!normal && colour_) {
-    pair = static_cast<short>(1 + background * 8 + foreground);
+    pair = colourPair(foreground, background);
   } else if (!normal && background != 0) {
     attributes |= A_REVERSE;
   }
