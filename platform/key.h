@@ -3,7 +3,9 @@
 // (character 0 followed by a scan code).
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -21,7 +23,9 @@ inline constexpr uint8_t Down = 0x50;
 inline constexpr uint8_t PgDn = 0x51;
 inline constexpr uint8_t Ins = 0x52;
 inline constexpr uint8_t Del = 0x53;
-constexpr uint8_t function(int n) { return static_cast<uint8_t>(F1 + n - 1); }  // n = 1 to 10
+constexpr uint8_t function(int n) {
+  return static_cast<uint8_t>(F1 + n - 1);
+}  // n = 1 to 10
 }  // namespace scan
 
 namespace ch {
@@ -47,6 +51,10 @@ struct Key {
   explicit constexpr operator bool() const { return kind != Kind::None; }
   constexpr bool operator==(const Key&) const = default;
 };
+
+// The key a name stands for: Enter Tab BTab Esc BS Up Down Left Right Ins Del Home End PgUp
+// PgDn F1 ... F10, "none" for no key, "{" for a brace.
+std::optional<Key> keyFromName(std::string_view name);
 
 // A readable name for a key ("a", "Enter", "F3", "Ext 47h"), for test failures.
 std::string describe(const Key& key);
