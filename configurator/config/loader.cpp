@@ -11,6 +11,9 @@ using platform::TextScreen;
 
 constexpr std::string_view kBanner = " LOADING CONFIGURATION FILE ";
 constexpr int kBannerColumn = 26;
+// The largest file the configurator writes is 49,920 bytes. A file many times that size is not a
+// configuration anyone wrote, and reading it whole could exhaust the memory.
+constexpr uint64_t kLargestFile = 1024 * 1024;
 
 // One line of teletype output. A line that fills the row exactly has already moved the cursor to
 // the next row, so it gets no second line feed.
@@ -60,7 +63,15 @@ LoadOutcome loadConfiguration(platform::Pc& pc, Configuration& configuration) {
   screen.clear();
 
   std::string image;
-  DosError error = pc.dos().readFile(kConfigFileName, image);
+  uint64_t length = 0;
+  DosError error = pc.dos().fileLength(kConfigFileName, length);
+  if (error == DosError::None && length > kLargestFile) {
+    printLine(screen, "Cannot read " + std::string(kConfigFileName) + ": the file is too large (" +
+                          std::to_string(length) + " bytes)");
+    printLine(screen, "The configuration file has not been changed.");
+    return LoadOutcome::Unreadable;
+  }
+  if (error == DosError::None) error = pc.dos().readFile(kConfigFileName, image);
   // A file that is there but cannot be read is not a missing file: taking the defaults would let
   // END overwrite a configuration nobody has seen.
   if (error != DosError::None && error != DosError::FileNotFound) {

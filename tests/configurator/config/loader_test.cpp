@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "configurator/config/files.h"
@@ -357,6 +358,16 @@ TEST_F(LoaderScreen, FileThatCannotBeReadIsNotTakenAsMissing) {
     EXPECT_EQ(t.c.read("CONFIG.1KR"), file);
     EXPECT_EQ(firstDifference(loaded, defaults()), "");
   }
+}
+
+TEST_F(LoaderScreen, HugeFileIsRefusedWithoutBeingRead) {
+  // Sparse: a length far beyond any configuration, without the disk space.
+  t.c.write("CONFIG.1KR", "");
+  std::filesystem::resize_file(t.c / "CONFIG.1KR", 8ull << 30);
+  EXPECT_EQ(load(), LoadOutcome::Unreadable);
+  EXPECT_EQ(row(screen(), 1), "Cannot read CONFIG.1KR: the file is too large (8589934592 bytes)");
+  EXPECT_EQ(std::filesystem::file_size(t.c / "CONFIG.1KR"), 8ull << 30);
+  EXPECT_EQ(firstDifference(loaded, defaults()), "");
 }
 
 TEST_F(LoaderScreen, FileWithoutReadPermissionIsNotTakenAsMissing) {
