@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "installer/catalogue.h"
-#include "installer/special_keys.h"
+#include "installer/key_map.h"
 #include "installer/termination.h"
 #include "platform/pc.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "installer/catalogue.h"
-#include "installer/special_keys.h"
+#include "installer/key_map.h"
 #include "installer/termination.h"
 #include "platform/pc.h"
 

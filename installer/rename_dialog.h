@@ -8,7 +8,7 @@
 
 #include "installer/catalogue.h"
 #include "installer/existing_files.h"
-#include "installer/special_keys.h"
+#include "installer/key_map.h"
 #include "platform/pc.h"
 
 namespace installer {

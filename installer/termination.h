@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "installer/special_keys.h"
+#include "installer/key_map.h"
 #include "platform/pc.h"
 
 namespace installer {

@@ -12,7 +12,7 @@
 
 #include "installer/catalogue.h"
 #include "installer/existing_files.h"
-#include "installer/special_keys.h"
+#include "installer/key_map.h"
 #include "installer/termination.h"
 #include "platform/cp437.h"
 #include "tests/support/temp_folder.h"

@@ -1,4 +1,4 @@
-#include "installer/special_keys.h"
+#include "installer/key_map.h"
 
 namespace installer {
 
