@@ -5,8 +5,9 @@ namespace {
 
 using platform::DosError;
 
-// What opening or creating the file failed with.
-int openResult(DosError error) {
+// The result code for a failure of the platform, while opening or creating the file or while
+// setting its length.
+int resultOf(DosError error, bool opening) {
   switch (error) {
     case DosError::DriveNotReady:
       return allocation::NotReady;
@@ -19,21 +20,7 @@ int openResult(DosError error) {
     case DosError::InvalidName:
     case DosError::FileNotFound:
     case DosError::TooManyFiles:
-      return allocation::CannotCreate;
-    default:
-      return allocation::OtherError;
-  }
-}
-
-// What setting the length (or closing the file) failed with.
-int lengthResult(DosError error) {
-  switch (error) {
-    case DosError::DriveNotReady:
-      return allocation::NotReady;
-    case DosError::WriteProtected:
-      return allocation::WriteProtected;
-    case DosError::DiskFull:
-      return allocation::DiskFull;
+      return opening ? allocation::CannotCreate : allocation::OtherError;
     default:
       return allocation::OtherError;
   }
@@ -53,15 +40,15 @@ void allocateMinidiskFile(const platform::Dos& dos, std::string_view name, uint3
   platform::DosFile file;
   bool created = false;
   if (DosError e = dos.openOrCreate(name, file, created); e != DosError::None) {
-    result = openResult(e);
+    result = resultOf(e, true);
     return;
   }
   // allocate() never shrinks, so a file already longer than asked for keeps its length.
   if (DosError e = file.allocate(bytes); e != DosError::None) {
-    result = lengthResult(e);
+    result = resultOf(e, false);
     return;
   }
-  if (DosError e = file.close(); e != DosError::None) result = lengthResult(e);
+  if (DosError e = file.close(); e != DosError::None) result = resultOf(e, false);
 }
 
 }  // namespace commit
