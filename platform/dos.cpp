@@ -393,6 +393,12 @@ DosError Dos::replace(std::string_view from, std::string_view to) const {
   if (DosError e = resolve(to, destination); e != DosError::None) return e;
   if (DosError e = fault(FileOp::Rename, source.name); e != DosError::None) return e;
   if (!source.existing) return DosError::FileNotFound;
+  // The new version takes over the access rights of the one it replaces, so that a file the
+  // owner had made private does not become readable by others.
+  struct stat old {};
+  if (destination.existing && ::stat(destination.existing->c_str(), &old) == 0 &&
+      ::chmod(source.existing->c_str(), old.st_mode & 07777) != 0)
+    return fromErrno(errno, true);
   if (::rename(source.existing->c_str(), destination.target().c_str()) != 0)
     return fromErrno(errno, true);
   if (DosError e = fault(FileOp::Sync, destination.name); e != DosError::None) return e;

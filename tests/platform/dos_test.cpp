@@ -239,6 +239,17 @@ TEST_F(DosDrives, ReplaceLeavesTheNewVersionUnderTheOldName) {
   EXPECT_EQ(c.read("config.1kr"), "new version");
 }
 
+TEST_F(DosDrives, ReplaceKeepsTheAccessRightsOfTheReplacedFile) {
+  c.write("CONFIG.1KR", "old version");
+  fs::permissions(c / "CONFIG.1KR", fs::perms::owner_read | fs::perms::owner_write);
+  c.write("CONFIG.UT1", "new version");
+  fs::permissions(c / "CONFIG.UT1",
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  ASSERT_EQ(dos.replace("CONFIG.UT1", "CONFIG.1KR"), DosError::None);
+  EXPECT_EQ(fs::status(c / "CONFIG.1KR").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(DosDrives, TextLinesEndAtCrLfOrLfAndTheFileAtControlZ) {
   c.write("MSG.TXT",
           "one\r\ntwo\nthree\r\n\x1a"
