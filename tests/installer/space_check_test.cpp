@@ -1,7 +1,6 @@
 #include "installer/space_check.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "tests/installer/installer_fixture.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace {
 
@@ -133,17 +133,10 @@ class ProbeOnSmallDisk : public ::testing::Test {
   static constexpr uint64_t kDiskBytes = 256 * 1024;
   testing_support::TempFolder a;
   testing_support::TempFolder c;
-  bool mounted = false;
+  testing_support::TmpfsMount disk{c.path(), std::to_string(kDiskBytes)};
 
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "not root: cannot mount a small tmpfs";
-    std::string options = "size=" + std::to_string(kDiskBytes);
-    if (::mount("tmpfs", c.path().c_str(), "tmpfs", 0, options.c_str()) != 0)
-      GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    mounted = true;
-  }
-  void TearDown() override {
-    if (mounted) ::umount2(c.path().c_str(), MNT_DETACH);
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason();
   }
   platform::Dos dos() const {
     platform::Dos::Folders folders;

@@ -1,7 +1,6 @@
 #include "platform/dos.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <set>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace platform {
 namespace {
@@ -259,41 +259,8 @@ TEST_F(DosDrives, TextLinesEndAtCrLfOrLfAndTheFileAtControlZ) {
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
 }
 
-// A tmpfs mounted on a temporary folder, for a disk that really fills up or is read-only.
-class SmallDisk {
- public:
-  explicit SmallDisk(const fs::path& where, const char* size) : path_(where) {
-    if (::geteuid() != 0) {
-      reason_ = "not running as root";
-      return;
-    }
-    std::string options = std::string("size=") + size;
-    if (::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-      reason_ = std::string("mount of a tmpfs failed: ") + std::strerror(errno);
-      return;
-    }
-    mounted_ = true;
-  }
-  ~SmallDisk() {
-    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-
-  bool mounted() const { return mounted_; }
-  const std::string& reason() const { return reason_; }
-  bool makeReadOnly() {
-    return ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
-
- private:
-  fs::path path_;
-  bool mounted_ = false;
-  std::string reason_;
-};
-
 TEST_F(DosDrives, FullDiskIsDiskFullAndLeavesTheLength) {
-  SmallDisk disk(a.path(), "64k");
+  testing_support::TmpfsMount disk(a.path(), "64k");
   if (!disk.mounted()) GTEST_SKIP() << disk.reason();
   DosFile file;
   bool created = false;
@@ -310,7 +277,7 @@ TEST_F(DosDrives, FullDiskIsDiskFullAndLeavesTheLength) {
 }
 
 TEST_F(DosDrives, ReadOnlyDiskIsWriteProtected) {
-  SmallDisk disk(a.path(), "64k");
+  testing_support::TmpfsMount disk(a.path(), "64k");
   if (!disk.mounted()) GTEST_SKIP() << disk.reason();
   a.write("there.txt", "readable");
   if (!disk.makeReadOnly()) GTEST_SKIP() << "remount read-only failed: " << std::strerror(errno);

@@ -6,15 +6,16 @@
 #include <iterator>
 
 #include "tests/configurator/commit/commit_fixture.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace {
 
 using commit::allocateMinidiskFile;
 using commit_testing::onlyC;
-using commit_testing::TmpfsMount;
 using platform::DosError;
 using platform::FileOp;
 using testing_support::TempFolder;
+using testing_support::TmpfsMount;
 
 std::string pattern(size_t bytes) {
   std::string s(bytes, '\0');

@@ -3,7 +3,6 @@
 // the way the user screens would.
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,39 +78,6 @@ struct Configurator {
     return out;
   }
   std::string screen() const { return pc.screen().dump(); }
-};
-
-// A tmpfs mounted on a folder for the length of a test; needs root (CAP_SYS_ADMIN).
-class TmpfsMount {
- public:
-  TmpfsMount(const std::filesystem::path& where, std::string size) : where_(where), size_(size) {
-    std::filesystem::create_directories(where_);
-    if (::geteuid() != 0) {
-      reason_ = "needs root to mount a tmpfs";
-    } else if (::mount("tmpfs", where_.c_str(), "tmpfs", 0, ("size=" + size_).c_str()) != 0) {
-      reason_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
-    } else {
-      mounted_ = true;
-    }
-  }
-  ~TmpfsMount() {
-    if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
-  }
-  TmpfsMount(const TmpfsMount&) = delete;
-  TmpfsMount& operator=(const TmpfsMount&) = delete;
-
-  bool mounted() const { return mounted_; }
-  const std::string& reason() const { return reason_; }
-  bool makeReadOnly() {
-    return ::mount(nullptr, where_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY,
-                   ("size=" + size_).c_str()) == 0;
-  }
-
- private:
-  std::filesystem::path where_;
-  std::string size_;
-  std::string reason_;
-  bool mounted_ = false;
 };
 
 // A PC whose C: is `c` and whose other drives are not ready.

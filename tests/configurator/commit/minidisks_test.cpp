@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "tests/configurator/commit/commit_fixture.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ using commit::extendMinidisk;
 using commit::searchSystemFiles;
 using commit_testing::Configurator;
 using commit_testing::onlyC;
-using commit_testing::TmpfsMount;
+using testing_support::TmpfsMount;
 using Lines = std::vector<std::string>;
 
 std::string pattern(size_t bytes) {
