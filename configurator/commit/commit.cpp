@@ -2,7 +2,7 @@
 
 #include "configurator/commit/checks.h"
 #include "configurator/commit/minidisks.h"
-#include "configurator/config/writer.h"
+#include "configurator/commit/write.h"
 
 namespace commit {
 namespace {
@@ -45,7 +45,7 @@ CommitOutcome commitConfiguration(forms::Forms& forms, config::Configuration& co
     }
   }
 
-  if (!config::writeConfiguration(forms, configuration)) return backToMenu(forms);
+  if (!writeConfiguration(forms, configuration)) return backToMenu(forms);
   return CommitOutcome::Written;
 }
 

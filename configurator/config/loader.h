@@ -1,25 +1,34 @@
 #pragma once
-// Reading CONFIG.1KR into the configuration at start-up.
+// Reading CONFIG.1KR from the default drive into the configuration. Nothing is shown here: the
+// result says what happened and which lines the user must see.
 
+#include <cstdint>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "configurator/config/configuration.h"
-#include "platform/pc.h"
+#include "configurator/config/records.h"
+#include "platform/dos.h"
 
 namespace config {
 
-enum class LoadOutcome {
+// The largest file the configurator writes is 49,920 bytes. A file many times that size is not a
+// configuration anyone wrote, and reading it whole could exhaust the memory.
+inline constexpr uint64_t kLargestFile = 1024 * 1024;
+
+enum class LoadStatus {
   Loaded,      // the configuration holds the file's values, or the defaults when there is none
-  TooMany,     // too many users or devices: the message is on the screen, the program must end
-               // through the exit path that keeps the screen
-  Unreadable,  // the file exists but cannot be read: the reason is on the screen, the program
-               // must end without touching the file
+  TooMany,     // too many users or devices: the report's last lines say so; the program must end
+  Unreadable,  // the file exists but cannot be read: `problem` says why; nothing was applied
 };
 
-// The whole loader: banner, messages, the "Press ENTER to Continue " prompt, screen cleared on
-// the way in and out (except on TooMany and Unreadable, whose lines stay).
-LoadOutcome loadConfiguration(platform::Pc& pc, Configuration& configuration);
+struct FileLoad {
+  LoadStatus status = LoadStatus::Loaded;
+  LoadReport report;    // what reading the records did (Loaded and TooMany)
+  std::string problem;  // Unreadable: "Cannot read CONFIG.1KR: <reason>"
+};
+
+// Reads CONFIG.1KR and applies it to the configuration, which holds the defaults. An empty file
+// is deleted, as it would only be taken for a configuration next time.
+FileLoad readConfigurationFile(const platform::Dos& dos, Configuration& configuration);
 
 }  // namespace config

@@ -1,7 +1,5 @@
 #include "configurator/config/writer.h"
 
-#include <optional>
-
 #include "configurator/config/files.h"
 #include "configurator/config/records.h"
 
@@ -11,70 +9,46 @@ namespace {
 using platform::Dos;
 using platform::DosError;
 using platform::DosFile;
+using Status = FileWrite::Status;
 
-constexpr std::string_view kBanner = " WRITING CONFIGURATOR FILE ";
-constexpr int kBannerColumn = 26;
+FileWrite failed(std::string step, DosError error) {
+  return FileWrite{Status::Failed, std::move(step), error};
+}
 
-struct Failure {
-  std::string step;
-  DosError error;
-};
-
-std::optional<Failure> writeWorkFile(const Dos& dos, std::string_view image) {
+FileWrite writeWorkFile(const Dos& dos, std::string_view image) {
   const std::string work(kWorkFileName);
   DosFile file;
   if (DosError e = dos.create(kWorkFileName, file); e != DosError::None)
-    return Failure{"Cannot create " + work, e};
+    return failed("Cannot create " + work, e);
   for (size_t offset = 0; offset < image.size(); offset += kRecordLength) {
     if (DosError e = file.append(image.substr(offset, kRecordLength)); e != DosError::None)
-      return Failure{"Cannot write " + work, e};
+      return failed("Cannot write " + work, e);
   }
   if (DosError e = file.sync(); e != DosError::None)
-    return Failure{"Cannot flush " + work + " to the disk", e};
-  if (DosError e = file.close(); e != DosError::None) return Failure{"Cannot close " + work, e};
-  return std::nullopt;
-}
-
-void waitForEnter(forms::Forms& forms) {
-  platform::TextScreen& screen = forms.screen();
-  screen.writeLine(" ");
-  screen.write("Press ENTER to return to FUNCTION MENU");
-  while (forms.readKey() != platform::ch::Enter) {
-  }
+    return failed("Cannot flush " + work + " to the disk", e);
+  if (DosError e = file.close(); e != DosError::None) return failed("Cannot close " + work, e);
+  return FileWrite{};
 }
 
 }  // namespace
 
-bool writeConfiguration(forms::Forms& forms, const Configuration& configuration) {
-  forms.showBanner(kBanner, kBannerColumn);
-  platform::TextScreen& screen = forms.screen();
-  const Dos& dos = forms.pc().dos();
-
-  // The start-up reservation goes first so that its space is free for the new file.
+FileWrite writeConfigurationFile(const Dos& dos, const Configuration& configuration) {
   deleteWorkFile(dos);
-  std::optional<Failure> failure = writeWorkFile(dos, encodeConfiguration(configuration));
-  if (!failure) {
+  FileWrite result = writeWorkFile(dos, encodeConfiguration(configuration));
+  if (result.status == Status::Written) {
     DosError e = dos.replace(kWorkFileName, kConfigFileName);
-    if (e == DosError::None) return true;
+    if (e == DosError::None) return result;
     uint64_t length = 0;
-    if (dos.fileLength(kWorkFileName, length) == DosError::FileNotFound) {
-      // The rename took place but the folder could not be flushed: the new file is there, yet
-      // may not survive a power loss. Another END writes it once more.
-      screen.writeLine(std::string(kConfigFileName) + " written, but not confirmed on the disk: " +
-                       std::string(platform::describe(e)));
-      waitForEnter(forms);
-      return false;
-    }
-    failure = Failure{
-        "Cannot rename " + std::string(kWorkFileName) + " to " + std::string(kConfigFileName), e};
+    // The rename took place but the folder could not be flushed: the new file is there, yet may
+    // not survive a power loss.
+    if (dos.fileLength(kWorkFileName, length) == DosError::FileNotFound)
+      return FileWrite{Status::NotConfirmed, "", e};
+    result = failed(
+        "Cannot rename " + std::string(kWorkFileName) + " to " + std::string(kConfigFileName), e);
   }
   // A half-written work file is of no use; the configuration stays in memory.
   deleteWorkFile(dos);
-  screen.writeLine(failure->step + ": " + std::string(platform::describe(failure->error)));
-  screen.writeLine("Configuration file NOT written. " + std::string(kConfigFileName) +
-                   " has not been changed.");
-  waitForEnter(forms);
-  return false;
+  return result;
 }
 
 }  // namespace config

@@ -20,7 +20,7 @@ bool writeReservation(const platform::Dos& dos) {
 
 }  // namespace
 
-Reservation reserveWorkFile(Session& session) {
+Reservation reserveWorkFile(screens::Session& session) {
   platform::TextScreen& screen = session.pc.screen();
   bool problemReported = false;
   commit::FileCheck check =
@@ -42,12 +42,11 @@ Reservation reserveWorkFile(Session& session) {
   return Reservation::Reserved;
 }
 
-Route exitProgram(Session& session, ClearScreen clear) {
+void exitProgram(screens::Session& session, ClearScreen clear) {
   if (clear == ClearScreen::Yes) session.pc.screen().clear();
   uint8_t flags = session.pc.keyboardFlags();
   session.pc.setKeyboardFlags(
       static_cast<uint8_t>((flags & ~platform::kCapsLock) | session.savedCapsLock));
-  return Route::Exit;
 }
 
 }  // namespace flow

@@ -2,7 +2,7 @@
 // The work file CONFIG.UT1, reserved at start-up so that END cannot run out of space, and the
 // common exit path.
 
-#include "configurator/flow/session.h"
+#include "configurator/screens/session.h"
 
 namespace flow {
 
@@ -12,12 +12,12 @@ enum class Reservation {
   Failed,    // no room: the message is on the screen and the program must end at once
 };
 
-Reservation reserveWorkFile(Session& session);
+Reservation reserveWorkFile(screens::Session& session);
 
 enum class ClearScreen { Yes, No };
 
 // Clears the screen (unless told not to, so that lines just written stay visible), puts the Caps
 // Lock bit back as it was at start-up, and ends the run.
-Route exitProgram(Session& session, ClearScreen clear = ClearScreen::Yes);
+void exitProgram(screens::Session& session, ClearScreen clear = ClearScreen::Yes);
 
 }  // namespace flow

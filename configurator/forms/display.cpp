@@ -41,4 +41,14 @@ void Forms::displayPanel(int number) {
   copyTable(p.positions, positionTable);
 }
 
+void Forms::openPanel(PanelId id, int fields, int positions) {
+  displayPanel(static_cast<int>(id));
+  useTables(fields, positions);
+}
+
+void Forms::useTables(int fields, int positions) {
+  fieldTable[static_cast<size_t>(fields)] = {};
+  positionTable[static_cast<size_t>(positions)] = {};
+}
+
 }  // namespace forms

@@ -2,8 +2,8 @@
 // The screen form engine: panels on the screen, the field editor, the message line, yes/no
 // questions, progress banners and the shared field checks.
 //
-// A screen follows one protocol: displayPanel(n); set the end markers of fieldTable and
-// positionTable; fill fieldValues and positionTexts, choose mode and startField; editFields();
+// A screen follows one protocol: openPanel (displayPanel(n) and the end markers of fieldTable and
+// positionTable); fill fieldValues and positionTexts, choose mode and startField; editFields();
 // then act on exitKey, currentField and the field texts.
 
 #include <array>
@@ -24,6 +24,11 @@ enum class EditMode : uint16_t {
   NoSeparators = 17,
 };
 
+// Values of exitKey: the key that ended editFields.
+namespace exit_key {
+enum : int { Enter = 0, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10 };
+}  // namespace exit_key
+
 inline constexpr int kTableSize = 28;  // 27 entries in use at most, and the end marker
 inline constexpr int kMaxFields = 27;
 inline constexpr int kMessageWidth = 58;
@@ -42,6 +47,11 @@ class Forms {
   // Puts panel n on the screen (characters only; attributes stay), blanks row 25, and copies the
   // panel's tables into fieldTable and positionTable without writing end markers.
   void displayPanel(int number);
+  // The usual way in: displayPanel, then only the first `fields` fields and `positions` positions
+  // of the panel in use (the end markers set behind them).
+  void openPanel(PanelId id, int fields, int positions);
+  // Sets the end markers behind the first `fields` fields and `positions` positions.
+  void useTables(int fields, int positions);
 
   // ---- The field editor ----
   void editFields();
@@ -72,6 +82,8 @@ class Forms {
   }
   // Blanks row 25, columns 1 to 60.
   void clearMessage();
+  // Reads keys until Enter.
+  void waitForEnter();
 
   // "Y or anything else": shows the question; true for Y. On any other key the message line is
   // cleared.

@@ -35,6 +35,11 @@ void Forms::clearMessage() {
   s.write(std::string(60, ' '));
 }
 
+void Forms::waitForEnter() {
+  while (readKey() != platform::ch::Enter) {
+  }
+}
+
 bool Forms::askYes(std::string_view question) {
   showMessage(question);
   if (readKey() == 'Y') return true;

@@ -13,6 +13,25 @@ inline constexpr uint8_t kFieldMarker = 0xFA;     // every cell of an input fiel
 inline constexpr uint8_t kPositionMarker = 0xF9;  // the first cell of an output position
 inline constexpr int kPanelCount = 15;
 
+// The panels by what they show; the value is the panel number.
+enum class PanelId : int {
+  Title = 0,
+  Password = 1,
+  FunctionMenu = 2,
+  SystemConfiguration = 3,
+  ConfiguratorPassword = 4,
+  UserSelection = 5,
+  UserFunctionSelection = 6,
+  UserEnvironment = 7,
+  MinidiskList = 8,
+  MinidiskUpdate = 9,
+  LinkList = 10,
+  LinkUpdate = 11,
+  SystemHelp1 = 12,
+  SystemOptions = 13,
+  SystemHelp2 = 14,
+};
+
 struct PanelField {
   uint16_t row = 0;  // 0 ends a table
   uint16_t firstColumn = 0;
@@ -35,5 +54,8 @@ struct Panel {
 
 // Panel 0 to 14.
 const Panel& panel(int number);
+inline const Panel& panel(PanelId id) {
+  return panel(static_cast<int>(id));
+}
 
 }  // namespace forms

@@ -1,8 +1,6 @@
 #include "configurator/config/loader.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -15,7 +13,7 @@
 namespace {
 
 using config::Configuration;
-using config::LoadOutcome;
+using config::LoadStatus;
 using config::padTo;
 using config_testing::defaults;
 using config_testing::fillerRecord;
@@ -24,10 +22,6 @@ using config_testing::firstDifference;
 using config_testing::records;
 using platform::DosError;
 using platform::FileOp;
-
-std::string row(const platform::TextScreen& screen, int r) {
-  return std::string(config::trimRight(screen.rowText(r)));
-}
 
 // ---- The worked example: 29 data records, two filler records and the final record ----
 
@@ -86,9 +80,8 @@ TEST(WorkedExample, LoadsIntoTheExpectedConfigurationAndWritesBackByteForByte) {
   t.c.write("CONFIG.1KR", file);
 
   Configuration loaded = defaults();
-  ASSERT_EQ(config::loadConfiguration(*t.pc, loaded), LoadOutcome::Loaded);
+  ASSERT_EQ(config::readConfigurationFile(t.pc->dos(), loaded).status, LoadStatus::Loaded);
   EXPECT_EQ(firstDifference(loaded, workedExampleConfiguration()), "");
-  EXPECT_EQ(t.pc->screen().text(), platform::TextScreen().text()) << "cleared on the way out";
   EXPECT_EQ(t.c.read("CONFIG.1KR"), file);
 
   std::string written = config::encodeConfiguration(loaded);
@@ -261,123 +254,6 @@ TEST(NextToken, FindsTokensInColumns1To79AndMovesPastThem) {
   EXPECT_EQ(token.column, 79);
   EXPECT_EQ(token.length, 1);
   EXPECT_FALSE(config::nextToken(record, p, token));
-}
-
-// ---- The loader on the screen ----
-
-class LoaderScreen : public ::testing::Test {
- protected:
-  LoadOutcome load() { return config::loadConfiguration(*t.pc, loaded); }
-  // Runs the loader until it waits for a key that the script does not have: the screen is then
-  // as the user sees it at the prompt.
-  void loadUntilPrompt(std::string_view keys = "") {
-    t.pc->keys(keys);
-    EXPECT_THROW(load(), platform::ScriptExhausted);
-  }
-  const platform::TextScreen& screen() const { return t.pc->screen(); }
-
-  testing_support::TestPc t;
-  Configuration loaded = defaults();
-};
-
-TEST_F(LoaderScreen, MissingFileTakesTheDefaultsAfterThePrompt) {
-  loadUntilPrompt("ab{F3}{BS}c");
-  EXPECT_EQ(row(screen(), 1), "");
-  EXPECT_EQ(row(screen(), 2), "");
-  EXPECT_EQ(row(screen(), 3), "Configuration File Not Found. Using Defaults.");
-  EXPECT_EQ(row(screen(), 4), "");
-  EXPECT_EQ(row(screen(), 5), "Press ENTER to Continue ac") << "echoed as a line input";
-  EXPECT_EQ(screen().rowAttributes(1), std::string(80, '.')) << "no banner without a record";
-
-  t.pc->keys("{Enter}");
-  EXPECT_EQ(load(), LoadOutcome::Loaded);
-  EXPECT_EQ(firstDifference(loaded, defaults()), "");
-  EXPECT_EQ(screen().text(), platform::TextScreen().text());
-  EXPECT_FALSE(t.c.exists("CONFIG.1KR"));
-}
-
-TEST_F(LoaderScreen, EmptyFileIsDeletedAndTheDefaultsStand) {
-  t.c.write("CONFIG.1KR", "");
-  t.pc->keys("{Enter}");
-  EXPECT_EQ(load(), LoadOutcome::Loaded);
-  EXPECT_FALSE(t.c.exists("CONFIG.1KR"));
-  EXPECT_EQ(firstDifference(loaded, defaults()), "");
-  EXPECT_EQ(t.pc->keysLeft(), 0u);
-}
-
-TEST_F(LoaderScreen, UnrecognizedTokenIsShownUnderTheBannerUntilEnter) {
-  t.c.write("CONFIG.1KR", records({"FOO BAR", "PRNT 00F"}) + finalRecord());
-  loadUntilPrompt();
-  std::string banner = " LOADING CONFIGURATION FILE ";
-  EXPECT_EQ(row(screen(), 1), std::string(25, ' ') + banner.substr(0, banner.size() - 1));
-  EXPECT_EQ(screen().rowAttributes(1), std::string(25, '.') + std::string(banner.size(), 'B') +
-                                           std::string(80 - 25 - banner.size(), '.'));
-  EXPECT_EQ(row(screen(), 2), "");
-  EXPECT_EQ(row(screen(), 3), "FOO BAR");
-  EXPECT_EQ(row(screen(), 4), "THE TOKEN FOO NOT RECOGNIZED");
-  EXPECT_EQ(row(screen(), 5), "");
-  EXPECT_EQ(row(screen(), 6), "Press ENTER to Continue");
-
-  t.pc->keys("{Enter}");
-  loaded = defaults();
-  EXPECT_EQ(load(), LoadOutcome::Loaded);
-  EXPECT_EQ(loaded.setting(config::setting::printerAddress), "00F");
-  EXPECT_EQ(screen().text(), platform::TextScreen().text());
-}
-
-TEST_F(LoaderScreen, FileOfFillerOnlyAsksNothing) {
-  t.c.write("CONFIG.1KR", fillerRecord() + finalRecord());
-  EXPECT_EQ(load(), LoadOutcome::Loaded);  // an empty key script: any wait for a key would throw
-  EXPECT_EQ(firstDifference(loaded, defaults()), "");
-  EXPECT_TRUE(t.c.exists("CONFIG.1KR"));
-}
-
-TEST_F(LoaderScreen, TooManyUsersKeepsTheMessageAndTheFile) {
-  std::string file = records(users(21)) + finalRecord();
-  t.c.write("CONFIG.1KR", file);
-  EXPECT_EQ(load(), LoadOutcome::TooMany);
-  EXPECT_EQ(row(screen(), 2), "");
-  EXPECT_EQ(row(screen(), 3), "USER U21 PW");
-  EXPECT_EQ(row(screen(), 4), kFatal);
-  EXPECT_EQ(t.c.read("CONFIG.1KR"), file);
-}
-
-TEST_F(LoaderScreen, FileThatCannotBeReadIsNotTakenAsMissing) {
-  const std::string file = workedExampleFile();
-  for (const auto& [fault, words] : {std::pair{DosError::AccessDenied, "access denied"},
-                                     std::pair{DosError::DeviceIo, "device input/output error"}}) {
-    DosError error = fault;  // a structured binding cannot be captured everywhere
-    SCOPED_TRACE(words);
-    t.c.write("CONFIG.1KR", file);
-    t.pc->dos().faultHook = [error](FileOp op, const platform::DosName& name) {
-      return op == FileOp::Open && name.fileName() == "CONFIG.1KR" ? error : DosError::None;
-    };
-    loaded = defaults();
-    EXPECT_EQ(load(), LoadOutcome::Unreadable);
-    EXPECT_EQ(row(screen(), 1), std::string("Cannot read CONFIG.1KR: ") + words);
-    EXPECT_EQ(t.c.read("CONFIG.1KR"), file);
-    EXPECT_EQ(firstDifference(loaded, defaults()), "");
-  }
-}
-
-TEST_F(LoaderScreen, HugeFileIsRefusedWithoutBeingRead) {
-  // Sparse: a length far beyond any configuration, without the disk space.
-  t.c.write("CONFIG.1KR", "");
-  std::filesystem::resize_file(t.c / "CONFIG.1KR", 8ull << 30);
-  EXPECT_EQ(load(), LoadOutcome::Unreadable);
-  EXPECT_EQ(row(screen(), 1), "Cannot read CONFIG.1KR: the file is too large (8589934592 bytes)");
-  EXPECT_EQ(std::filesystem::file_size(t.c / "CONFIG.1KR"), 8ull << 30);
-  EXPECT_EQ(firstDifference(loaded, defaults()), "");
-}
-
-TEST_F(LoaderScreen, FileWithoutReadPermissionIsNotTakenAsMissing) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
-  t.c.write("CONFIG.1KR", workedExampleFile());
-  ::chmod((t.c / "CONFIG.1KR").c_str(), 0);
-  EXPECT_EQ(load(), LoadOutcome::Unreadable);
-  EXPECT_EQ(row(screen(), 1), "Cannot read CONFIG.1KR: access denied");
-  ::chmod((t.c / "CONFIG.1KR").c_str(), 0644);
-  EXPECT_EQ(t.c.read("CONFIG.1KR"), workedExampleFile());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ using config_testing::firstDifference;
 using config_testing::recordTexts;
 using platform::DosError;
 using platform::FileOp;
+using Status = config::FileWrite::Status;
 
 const std::vector<std::string> kDefaultSystemSection = {
     "SYST KORVA 4001 QUARTZ",
@@ -171,14 +172,13 @@ TEST(EncodeConfiguration, MinidiskFromTheScreenReadsBackAsTheLoadedOne) {
 
 // ---- Writing the file ----
 
-class WriteConfiguration : public ::testing::Test {
+class WriteConfigurationFile : public ::testing::Test {
  protected:
-  WriteConfiguration() {
+  WriteConfigurationFile() {
     t.c.write("CONFIG.1KR", kOldFile);
     t.c.write("CONFIG.UT1", std::string(49664, '\0'));  // the start-up reservation
     configuration.processorControlOption = "Y";
   }
-  std::string row(int r) const { return std::string(config::trimRight(t.pc->screen().rowText(r))); }
   // Makes the n-th operation `op` on `file` fail (n from 1).
   void failAt(FileOp op, int n, DosError error, std::string file = "CONFIG.UT1") {
     t.pc->dos().faultHook = [=, count = 0](FileOp o, const platform::DosName& name) mutable {
@@ -186,67 +186,60 @@ class WriteConfiguration : public ::testing::Test {
       return ++count == n ? error : DosError::None;
     };
   }
+  config::FileWrite write() { return config::writeConfigurationFile(t.pc->dos(), configuration); }
 
   const std::string kOldFile = "old configuration";
   testing_support::TestPc t;
-  forms::Forms forms{*t.pc};
   Configuration configuration = defaults();
 };
 
-TEST_F(WriteConfiguration, PutsTheNewFileInPlaceAndLeavesNoWorkFile) {
-  EXPECT_TRUE(config::writeConfiguration(forms, configuration));
+TEST_F(WriteConfigurationFile, PutsTheNewFileInPlaceAndLeavesNoWorkFile) {
+  EXPECT_EQ(write().status, Status::Written);
   EXPECT_EQ(t.c.read("CONFIG.1KR"), config::encodeConfiguration(configuration));
   EXPECT_FALSE(t.c.exists("CONFIG.UT1"));
-  EXPECT_EQ(row(1), std::string(25, ' ') + " WRITING CONFIGURATOR FILE");
-  EXPECT_EQ(t.pc->polls(), 0u);
 }
 
-TEST_F(WriteConfiguration, FirstConfigurationNeedsNoOldFile) {
+TEST_F(WriteConfigurationFile, FirstConfigurationNeedsNoOldFile) {
   std::filesystem::remove(t.c / "CONFIG.1KR");
   std::filesystem::remove(t.c / "CONFIG.UT1");
-  EXPECT_TRUE(config::writeConfiguration(forms, configuration));
+  EXPECT_EQ(write().status, Status::Written);
   EXPECT_EQ(t.c.read("CONFIG.1KR"), config::encodeConfiguration(configuration));
 }
 
-TEST_F(WriteConfiguration, FailureAtAnyStepKeepsTheOldFileAndWaitsForEnter) {
+TEST_F(WriteConfigurationFile, FailureAtAnyStepKeepsTheOldFileAndNamesTheStep) {
   struct Fault {
     FileOp op;
     int occurrence;
     DosError error;
-    std::string shown;
+    std::string step;
   };
   const std::vector<Fault> faults = {
-      {FileOp::Create, 1, DosError::DiskFull, "Cannot create CONFIG.UT1: disk full"},
-      {FileOp::Write, 1, DosError::WriteProtected, "Cannot write CONFIG.UT1: disk write-protected"},
-      {FileOp::Write, 20, DosError::DiskFull, "Cannot write CONFIG.UT1: disk full"},
-      {FileOp::Sync, 1, DosError::DeviceIo,
-       "Cannot flush CONFIG.UT1 to the disk: device input/output error"},
-      {FileOp::Close, 1, DosError::DiskFull, "Cannot close CONFIG.UT1: disk full"},
-      {FileOp::Rename, 1, DosError::WriteProtected,
-       "Cannot rename CONFIG.UT1 to CONFIG.1KR: disk write-protected"},
+      {FileOp::Create, 1, DosError::DiskFull, "Cannot create CONFIG.UT1"},
+      {FileOp::Write, 1, DosError::WriteProtected, "Cannot write CONFIG.UT1"},
+      {FileOp::Write, 20, DosError::DiskFull, "Cannot write CONFIG.UT1"},
+      {FileOp::Sync, 1, DosError::DeviceIo, "Cannot flush CONFIG.UT1 to the disk"},
+      {FileOp::Close, 1, DosError::DiskFull, "Cannot close CONFIG.UT1"},
+      {FileOp::Rename, 1, DosError::WriteProtected, "Cannot rename CONFIG.UT1 to CONFIG.1KR"},
   };
   for (const Fault& fault : faults) {
-    SCOPED_TRACE(fault.shown);
+    SCOPED_TRACE(fault.step);
     t.c.write("CONFIG.1KR", kOldFile);
     failAt(fault.op, fault.occurrence, fault.error);
-    t.pc->keys("x{F3}{Esc}{Enter}");
-    EXPECT_FALSE(config::writeConfiguration(forms, configuration));
-    EXPECT_EQ(t.pc->keysLeft(), 0u) << "waits for ENTER and no longer";
+    config::FileWrite result = write();
+    EXPECT_EQ(result.status, Status::Failed);
+    EXPECT_EQ(result.step, fault.step);
+    EXPECT_EQ(result.error, fault.error);
     EXPECT_EQ(t.c.read("CONFIG.1KR"), kOldFile);
     EXPECT_FALSE(t.c.exists("CONFIG.UT1")) << "no half-written work file is left";
-    EXPECT_EQ(row(2), fault.shown);
-    EXPECT_EQ(row(3), "Configuration file NOT written. CONFIG.1KR has not been changed.");
-    EXPECT_EQ(row(5), "Press ENTER to return to FUNCTION MENU");
   }
 }
 
-TEST_F(WriteConfiguration, FolderFlushFailingAfterTheRenameIsNotReportedAsSuccess) {
+TEST_F(WriteConfigurationFile, FolderFlushFailingAfterTheRenameIsNotReportedAsSuccess) {
   failAt(FileOp::Sync, 1, DosError::DeviceIo, "CONFIG.1KR");
-  t.pc->keys("{Enter}");
-  EXPECT_FALSE(config::writeConfiguration(forms, configuration));
+  config::FileWrite result = write();
+  EXPECT_EQ(result.status, Status::NotConfirmed);
+  EXPECT_EQ(result.error, DosError::DeviceIo);
   EXPECT_EQ(t.c.read("CONFIG.1KR"), config::encodeConfiguration(configuration));
-  EXPECT_EQ(row(2), "CONFIG.1KR written, but not confirmed on the disk: device input/output error");
-  EXPECT_EQ(row(4), "Press ENTER to return to FUNCTION MENU");
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#include "configurator/commit/write.h"
+
+#include "configurator/config/files.h"
+#include "configurator/config/writer.h"
+
+namespace commit {
+namespace {
+
+constexpr std::string_view kBanner = " WRITING CONFIGURATOR FILE ";
+constexpr int kBannerColumn = 26;
+
+void waitForEnter(forms::Forms& forms) {
+  platform::TextScreen& screen = forms.screen();
+  screen.writeLine(" ");
+  screen.write("Press ENTER to return to FUNCTION MENU");
+  forms.waitForEnter();
+}
+
+}  // namespace
+
+bool writeConfiguration(forms::Forms& forms, const config::Configuration& configuration) {
+  using Status = config::FileWrite::Status;
+  forms.showBanner(kBanner, kBannerColumn);
+  platform::TextScreen& screen = forms.screen();
+  const config::FileWrite result = config::writeConfigurationFile(forms.pc().dos(), configuration);
+  const std::string reason(platform::describe(result.error));
+  switch (result.status) {
+    case Status::Written:
+      return true;
+    case Status::NotConfirmed:
+      // Another END writes it once more.
+      screen.writeLine(std::string(config::kConfigFileName) +
+                       " written, but not confirmed on the disk: " + reason);
+      break;
+    case Status::Failed:
+      screen.writeLine(result.step + ": " + reason);
+      screen.writeLine("Configuration file NOT written. " + std::string(config::kConfigFileName) +
+                       " has not been changed.");
+      break;
+  }
+  waitForEnter(forms);
+  return false;
+}
+
+}  // namespace commit

@@ -1,0 +1,15 @@
+#pragma once
+// The last step of END: the configuration written as CONFIG.1KR, with what the user sees.
+
+#include "configurator/config/configuration.h"
+#include "configurator/forms/forms.h"
+
+namespace commit {
+
+// Shows the " WRITING CONFIGURATOR FILE " banner, writes the work file completely, flushes it and
+// renames it over CONFIG.1KR. True when the new file is in place (the caller then leaves through
+// the exit path). On any failure CONFIG.1KR is as it was, the screen says what failed, the user
+// has pressed ENTER to go back, and the result is false (the caller shows the function menu).
+bool writeConfiguration(forms::Forms& forms, const config::Configuration& configuration);
+
+}  // namespace commit

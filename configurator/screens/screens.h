@@ -1,0 +1,38 @@
+#pragma once
+// The configurator's screens. Each shows its panel, lets the user work on it and returns the
+// Route where control goes next; none knows which screen comes before or after it.
+
+#include "configurator/screens/session.h"
+
+namespace screens {
+
+enum class Title { Continue, Stopped };
+// The title panel: waits for Enter. A single character C5h stops the program on the spot.
+Title titleScreen(Session& session);
+// The configurator password: ShowMenu when the right one was given, Leave after F10.
+Route passwordScreen(Session& session);
+
+// The function menu, drawn anew or only read again, and the QUIT question.
+Route showMenu(Session& session);
+Route resumeMenuInput(Session& session);
+Route quitQuestion(Session& session);
+
+// Menu choices 1, 2 and 4.
+Route systemConfigurationScreen(Session& session);
+Route systemOptionsScreen(Session& session);
+Route configuratorPasswordScreen(Session& session);
+
+// Menu choice 3 and the screens behind it.
+Route userSelectionScreen(Session& session);
+Route userFunctionSelectionScreen(Session& session);
+Route userEnvironmentScreen(Session& session);
+Route minidiskListScreen(Session& session);
+Route minidiskUpdateScreen(Session& session);
+Route linkListScreen(Session& session);
+Route linkUpdateScreen(Session& session);
+
+// Runs the screen that `route` names and returns where control goes next; End, Leave and Exit,
+// which are not screens, come back unchanged.
+Route runScreen(Session& session, Route route);
+
+}  // namespace screens

@@ -1,0 +1,9 @@
+#include "configurator/screens/screens.h"
+
+namespace screens {
+
+Route userFunctionSelectionScreen(Session&) {
+  return Route::ShowMenu;
+}
+
+}  // namespace screens
