@@ -1,10 +1,14 @@
 // The configurator run in a real terminal, as a user would: from an empty drive through the
-// title panel, the password and the function menu to QUIT or END.
+// title panel, the password and the function menu, the editing screens, to QUIT or END, and
+// started again on what END wrote.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/e2e/tmux_session.h"
 #include "tests/support/temp_folder.h"
@@ -25,6 +29,7 @@ SessionOptions configurator(const TempFolder& drive) {
 
 // Title panel, the missing-file message and its prompt, up to the password panel.
 void startToPassword(TmuxSession& session) {
+  SCOPED_TRACE("start");
   ASSERT_TRUE(session.waitFor("To continue, press ENTER."));
   ASSERT_TRUE(session.waitFor("Service Level 4001"));
   session.sendKeys({"Enter"});
@@ -99,6 +104,251 @@ TEST(ConfiguratorOnTerminal, EndSavesTheConfiguration) {
             "\xE2\xE8\xE2\xE3\x40\xD2\xD6\xD9\xE5\xC1\x40\xF4\xF0\xF0\xF1\x40"
             "\xD8\xE4\xC1\xD9\xE3\xE9\x40\x40\x40\x40\x40\x40");
   EXPECT_EQ(saved.back(), '\x1a');
+}
+
+// ---- The editing screens, and what END makes of them ----
+
+// A CONFIG.1KR record as the configurator writes it: the text in EBCDIC, blank-padded to 80
+// bytes. Enough of the code table for what these tests write.
+std::string record(const std::string& text) {
+  std::string bytes(80, '\x40');
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    unsigned char code = 0x40;
+    if (c >= '0' && c <= '9') code = static_cast<unsigned char>(0xF0 + (c - '0'));
+    if (c >= 'A' && c <= 'I') code = static_cast<unsigned char>(0xC1 + (c - 'A'));
+    if (c >= 'J' && c <= 'R') code = static_cast<unsigned char>(0xD1 + (c - 'J'));
+    if (c >= 'S' && c <= 'Z') code = static_cast<unsigned char>(0xE2 + (c - 'S'));
+    if (c == '.') code = 0x4B;
+    if (c == ':') code = 0x7A;
+    bytes[i] = static_cast<char>(code);
+  }
+  return bytes;
+}
+
+// The records, then blank records up to a multiple of 16 with the final record, which ends in
+// the end-of-file mark.
+std::string configFile(const std::vector<std::string>& texts) {
+  std::string file;
+  for (const std::string& text : texts) file += record(text);
+  size_t records = texts.size() + 1;
+  for (; records % 16 != 0; ++records) file += record("");
+  return file + std::string(79, '\x40') + '\x1a';
+}
+
+std::vector<std::string> systemRecords(const std::string& password, const std::string& maxSpool,
+                                       bool option, const std::string& printer) {
+  std::vector<std::string> texts = {
+      "SYST KORVA 4001 " + password,
+      "FILE CPNUC C:KN.1KR",
+      "FILE CPSRV C:VELD.1KR",
+      "FILE PAGE C:SWAP.1KR",
+      "FILE MSG C:KNMSG.1KR",
+      "FILE ENVNUC C:TWS.1KR",
+      "FILE EMK60 C:ZORAK.1KR",
+      "FILE 7245S C:PREPX.EXE",
+      "FILE 7245T C:CONSOLEX.EXE",
+      "FILE 7245C C:DATAXFER.EXE",
+      "SPOOL DIR C",
+      "SPOOL DRIVE C",
+      "SPOOL MAX " + maxSpool,
+  };
+  if (option) texts.push_back("OPTN MANOPS");
+  for (const std::string& text : {"PRNT " + printer, std::string("TERM 01F"), std::string("END"),
+                                  std::string("KYBD"), std::string("END")})
+    texts.push_back(text);
+  return texts;
+}
+
+// A drive holding the system files that END looks for.
+void addSystemFiles(const TempFolder& drive) {
+  for (const char* name : {"KN.1KR", "VELD.1KR", "KNMSG.1KR", "TWS.1KR", "ZORAK.1KR"})
+    drive.write(name, "");
+}
+
+void enter(TmuxSession& session, const std::string& text) {
+  session.sendText(text);
+  session.sendKeys({"Enter"});
+}
+
+// From the title panel to the menu on a drive that holds a CONFIG.1KR the loader has nothing to
+// say about.
+void restartToMenu(TmuxSession& session, const std::string& password) {
+  SCOPED_TRACE("restart");
+  ASSERT_TRUE(session.waitFor("To continue, press ENTER."));
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitFor("C O N F I G U R A T O R    P A S S W O R D"));
+  enter(session, password);
+  ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
+}
+
+// The text of a row (from 1) and column (from 1), `length` characters.
+std::string at(const TmuxSession& session, int row, int column, size_t length) {
+  const std::vector<std::string> rows = session.rows();
+  if (row < 1 || static_cast<size_t>(row) > rows.size()) return "";
+  const std::string& line = rows[static_cast<size_t>(row - 1)];
+  return column - 1 < static_cast<int>(line.size()) ? line.substr(column - 1, length) : "";
+}
+
+TEST(ConfiguratorOnTerminal, SystemSettingsOptionAndPasswordAreSavedAndAskedForAgain) {
+  TempFolder drive;
+  addSystemFiles(drive);
+  {
+    TmuxSession session(configurator(drive));
+    startToPassword(session);
+    enter(session, "QUARTZ");
+    ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
+
+    enter(session, "1");
+    ASSERT_TRUE(session.waitFor("U P D A T E    S Y S T E M    C O N F I G U R A T I O N"));
+    // Field 3, the spool file limit: three characters move on to field 4; then on to field 13.
+    session.sendKeys({"Tab", "Tab"});
+    session.sendText("100");
+    for (int i = 0; i < 9; ++i) session.sendKeys({"Tab"});
+    enter(session, "009");
+    ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
+
+    enter(session, "2");
+    ASSERT_TRUE(session.waitFor("S Y S T E M    O P T I O N S"));
+    enter(session, "y");
+    ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
+
+    enter(session, "4");
+    ASSERT_TRUE(session.waitFor("U P D A T E    C O N F I G U R A T O R    P A S S W O R D"));
+    enter(session, "newpw");
+    ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
+
+    enter(session, "6");
+    ASSERT_TRUE(session.waitFor("Writing configuration file. ARE YOU SURE? Y/N"));
+    session.sendText("y");
+    ASSERT_TRUE(session.waitForExit()) << session.screen();
+    EXPECT_EQ(session.exitStatus(), 0);
+  }
+  EXPECT_EQ(drive.read("CONFIG.1KR"), configFile(systemRecords("NEWPW   ", "100", true, "009")));
+
+  TmuxSession session(configurator(drive));
+  ASSERT_TRUE(session.waitFor("To continue, press ENTER."));
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitFor("C O N F I G U R A T O R    P A S S W O R D"));
+  enter(session, "QUARTZ");
+  ASSERT_TRUE(session.waitFor("Password Not Correct - Try Again"));
+  enter(session, "NEWPW");
+  ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
+  enter(session, "1");
+  ASSERT_TRUE(session.waitFor("U P D A T E    S Y S T E M    C O N F I G U R A T I O N"));
+  EXPECT_EQ(at(session, 8, 38, 3), "100") << session.screen();
+  EXPECT_EQ(at(session, 20, 32, 3), "009");
+  session.sendKeys({"F3"});
+  ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
+  enter(session, "2");
+  ASSERT_TRUE(session.waitFor("S Y S T E M    O P T I O N S"));
+  EXPECT_EQ(at(session, 6, 34, 1), "Y") << session.screen();
+  session.sendKeys({"F3"});
+  ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
+  enter(session, "5");
+  session.sendText("y");
+  ASSERT_TRUE(session.waitForExit());
+}
+
+TEST(ConfiguratorOnTerminal, UsersMinidiskAndLinkBuiltOnTheScreensAreSavedWithTheMinidiskFile) {
+  TempFolder drive;
+  addSystemFiles(drive);
+  {
+    TmuxSession session(configurator(drive));
+    startToPassword(session);
+    enter(session, "QUARTZ");
+    ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
+
+    // The first user, with a minidisk.
+    enter(session, "3");
+    ASSERT_TRUE(session.waitFor("U S E R    S E L E C T I O N"));
+    session.sendKeys({"Enter"});  // the add mark
+    ASSERT_TRUE(session.waitFor("U P D A T E    E N V I R O N M E N T"));
+    session.sendText("maint");
+    session.sendKeys({"Tab"});
+    session.sendText("openup");
+    session.sendKeys({"Tab"});
+    enter(session, "1024");
+    ASSERT_TRUE(session.waitFor("USER FUNCTION SELECTION FOR USER"));
+    ASSERT_TRUE(session.waitFor("MAINT"));
+    enter(session, "2");
+    ASSERT_TRUE(session.waitFor("M I N I D I S K    L I S T"));
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitFor("U P D A T E    M I N I D I S K"));
+    session.sendText("191c");
+    session.sendText("100");
+    session.sendKeys({"Tab"});
+    enter(session, "w");
+    ASSERT_TRUE(session.waitFor("M I N I D I S K    L I S T"));
+    ASSERT_TRUE(session.waitFor("191"));
+
+    // The second user, with a link to it.
+    session.sendKeys({"F5"});
+    ASSERT_TRUE(session.waitFor("USER FUNCTION SELECTION FOR USER"));
+    session.sendKeys({"F5"});
+    ASSERT_TRUE(session.waitFor("U S E R    S E L E C T I O N"));
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitFor("U P D A T E    E N V I R O N M E N T"));
+    session.sendText("guest");
+    session.sendKeys({"Tab"});
+    session.sendText("welcome");
+    session.sendKeys({"Tab"});
+    enter(session, "512");
+    ASSERT_TRUE(session.waitFor("GUEST"));
+    enter(session, "3");
+    ASSERT_TRUE(session.waitFor("L I N K    L I S T"));
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitFor("U P D A T E    L I N K"));
+    session.sendText("maint");
+    session.sendKeys({"Tab"});
+    enter(session, "191192r");
+    ASSERT_TRUE(session.waitFor("L I N K    L I S T"));
+    ASSERT_TRUE(session.waitFor("MAINT"));
+
+    session.sendKeys({"F3"});
+    ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
+    enter(session, "6");
+    ASSERT_TRUE(session.waitFor("Writing configuration file. ARE YOU SURE? Y/N"));
+    session.sendText("y");
+    ASSERT_TRUE(session.waitFor("Do you want to allocate the space now? Y/N"));
+    session.sendText("y");
+    ASSERT_TRUE(session.waitFor("Return to the Configurator? Y/N"));
+    session.sendText("n");
+    ASSERT_TRUE(session.waitForExit()) << session.screen();
+    EXPECT_EQ(session.exitStatus(), 0);
+  }
+  std::vector<std::string> texts = systemRecords("QUARTZ  ", "032", false, "00E");
+  for (const char* text : {"USER MAINT    OPENUP", "STOR 1024", "MDSK 191 C 100   W", "END",
+                           "USER GUEST    WELCOME", "STOR 512", "LINK MAINT    191 192 R", "END"})
+    texts.push_back(text);
+  EXPECT_EQ(drive.read("CONFIG.1KR"), configFile(texts));
+  ASSERT_TRUE(drive.exists("MAINT.191"));
+  EXPECT_EQ(std::filesystem::file_size(drive / "MAINT.191"), 100u * 512);
+
+  TmuxSession session(configurator(drive));
+  restartToMenu(session, "QUARTZ");
+  enter(session, "3");
+  ASSERT_TRUE(session.waitFor("U S E R    S E L E C T I O N"));
+  EXPECT_EQ(at(session, 11, 11, 8), "MAINT   ") << session.screen();
+  EXPECT_EQ(at(session, 11, 28, 8), "GUEST   ");
+  session.sendKeys({"Down", "Enter"});  // the first line
+  ASSERT_TRUE(session.waitFor("USER FUNCTION SELECTION FOR USER"));
+  enter(session, "2");
+  ASSERT_TRUE(session.waitFor("M I N I D I S K    L I S T"));
+  EXPECT_EQ(at(session, 11, 11, 3), "191") << session.screen();
+  session.sendKeys({"F8"});  // on to the next user, who has no minidisk
+  ASSERT_TRUE(session.waitFor("GUEST"));
+  EXPECT_EQ(at(session, 11, 11, 3), "   ") << session.screen();
+  session.sendKeys({"F5"});
+  ASSERT_TRUE(session.waitFor("USER FUNCTION SELECTION FOR USER"));
+  enter(session, "3");
+  ASSERT_TRUE(session.waitFor("L I N K    L I S T"));
+  EXPECT_EQ(at(session, 11, 8, 12), "MAINT    191") << session.screen();
+  session.sendKeys({"F3"});
+  ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
+  enter(session, "5");
+  session.sendText("y");
+  ASSERT_TRUE(session.waitForExit());
 }
 
 }  // namespace

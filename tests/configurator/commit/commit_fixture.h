@@ -15,6 +15,7 @@
 
 #include "configurator/config/configuration.h"
 #include "configurator/forms/forms.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace commit_testing {
@@ -66,10 +67,7 @@ struct Configurator {
       machine.c.write(name, "x");
   }
 
-  std::string row(int r) const {
-    std::string text = pc.screen().rowText(r);
-    return std::string(config::trimRight(text));
-  }
+  std::string row(int r) const { return testing_support::trimmedRow(pc.screen(), r); }
   // Rows from `first` on, without trailing blanks, up to the last row that is not empty.
   std::vector<std::string> rows(int first = 2, int last = 24) const {
     std::vector<std::string> out;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/cp437.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -36,10 +36,7 @@ class ConfiguratorTest : public ::testing::Test {
   std::string row(int r) const { return pc.screen().rowText(r); }
   // The text of `length` cells from a row and column.
   std::string cells(int r, int column, int length) const {
-    std::string codes;
-    for (int c = column; c < column + length; ++c)
-      codes += static_cast<char>(pc.screen().at(r, c).ch);
-    return platform::cp437::toUtf8(codes);
+    return testing_support::cells(pc.screen(), r, column, length);
   }
   bool screenShows(std::string_view text) const {
     return pc.screen().text().find(text) != std::string::npos;
