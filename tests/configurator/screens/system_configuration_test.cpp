@@ -5,7 +5,6 @@
 #include <map>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "configurator/config/loader.h"
 #include "configurator/config/writer.h"
@@ -106,45 +105,40 @@ TEST_F(SystemConfiguration, ShowsEverySettingInItsFieldCutToTheFieldWidth) {
 }
 
 TEST_F(SystemConfiguration, ValuesAreRecordedAtTheirFieldWidthOnlyWhenAllPass) {
-  // Typed in lower case, most shorter than their fields; field 5 starts with a stored value longer
-  // than its field, which is recorded as shown.
+  // Field 5 starts with a stored value longer than its field and is recorded as shown.
   configuration.systemSettings[config::setting::cpServicesFile] = "C:ABCDEFGH.EXEXYZ";
-  const Typed typed = {{1, "a"},
-                       {2, "d"},
-                       {3, "7"},
-                       {4, "kn"},
-                       {6, "*:swap.1kr"},
-                       {7, "d:msg"},
-                       {8, "tws.1kr"},
-                       {9, "zorak.1"},
-                       {10, "a:prepx.exe"},
-                       {11, "b:c.exe"},
-                       {12, "d:dataxfer.e"},
-                       {13, "00e"},
-                       {14, "0ff"},
-                       {15, "maint"}};
+  struct Value {
+    int field;
+    const char* typed;  // in lower case, mostly shorter than the field; null: not typed
+    const char* recorded;
+  };
+  const Value values[] = {
+      {1, "a", "A"},
+      {2, "d", "D"},
+      {3, "7", "7  "},
+      {4, "kn", "KN            "},
+      {5, nullptr, "C:ABCDEFGH.EXE"},
+      {6, "*:swap.1kr", "*:SWAP.1KR    "},
+      {7, "d:msg", "D:MSG         "},
+      {8, "tws.1kr", "TWS.1KR       "},
+      {9, "zorak.1", "ZORAK.1       "},
+      {10, "a:prepx.exe", "A:PREPX.EXE   "},
+      {11, "b:c.exe", "B:C.EXE       "},
+      {12, "d:dataxfer.e", "D:DATAXFER.E  "},
+      {13, "00e", "00E"},
+      {14, "0ff", "0FF"},
+      {15, "maint", "MAINT   "},
+  };
+  Typed typed;
+  for (const Value& v : values)
+    if (v.typed) typed[v.field] = v.typed;
   EXPECT_EQ(run(screens::systemConfigurationScreen, typeInto(typed) + "{Enter}"), Route::ShowMenu);
 
-  const std::array<std::string, 16> recorded = {"",
-                                                "A",
-                                                "D",
-                                                "7  ",
-                                                "KN            ",
-                                                "C:ABCDEFGH.EXE",
-                                                "*:SWAP.1KR    ",
-                                                "D:MSG         ",
-                                                "TWS.1KR       ",
-                                                "ZORAK.1       ",
-                                                "A:PREPX.EXE   ",
-                                                "B:C.EXE       ",
-                                                "D:DATAXFER.E  ",
-                                                "00E",
-                                                "0FF",
-                                                "MAINT   "};
-  for (int n = 1; n <= 15; ++n) {
-    SCOPED_TRACE(n);
-    EXPECT_EQ(configuration.systemSettings[n - 1], recorded[n]);
-    EXPECT_EQ(configuration.systemSettings[n - 1].size(), static_cast<size_t>(kField[n].width));
+  for (const Value& v : values) {
+    SCOPED_TRACE(v.field);
+    EXPECT_EQ(configuration.systemSettings[v.field - 1], v.recorded);
+    EXPECT_EQ(configuration.systemSettings[v.field - 1].size(),
+              static_cast<size_t>(kField[v.field].width));
   }
   EXPECT_EQ(configuration.systemSettings[config::setting::checkedFileName], "");
 }
