@@ -1,9 +1,57 @@
+#include <string>
+
+#include "configurator/config/rules.h"
 #include "configurator/screens/screens.h"
 
 namespace screens {
+namespace {
 
-Route userFunctionSelectionScreen(Session&) {
-  return Route::ShowMenu;
+// The selection as a number: a digit gives its value, anything else (a letter, a blank) 0.
+int selection(const std::string& text) {
+  char c = text.empty() ? ' ' : text[0];
+  return c >= '0' && c <= '9' ? c - '0' : 0;
+}
+
+}  // namespace
+
+Route userFunctionSelectionScreen(Session& s) {
+  forms::Forms& f = s.forms;
+  f.fieldValues[0] = " ";
+  f.openPanel(forms::PanelId::UserFunctionSelection, 1, 1);
+  for (;;) {
+    // Padded, so that a user still being added (no USERID yet) shows blanks rather than the
+    // position marker, and a scroll overwrites the whole of the previous USERID.
+    f.positionTexts[0] = config::padTo(s.configuration.userId(s.currentUser), 8);
+    f.mode = forms::EditMode::Normal;
+    f.editFields();
+    switch (f.exitKey) {
+      case forms::exit_key::F7:
+        s.currentUser = config::previousUser(s.configuration, s.currentUser);
+        continue;
+      case forms::exit_key::F8:
+        s.currentUser = config::nextUser(s.configuration, s.currentUser);
+        continue;
+      case forms::exit_key::F5:
+        return Route::UserSelection;
+      case forms::exit_key::F3:
+        return Route::ShowMenu;
+      case forms::exit_key::Enter:
+        break;
+      default:
+        continue;
+    }
+    switch (selection(f.fieldTexts[0])) {
+      case 1:
+        return Route::UserEnvironment;
+      case 2:
+        return Route::MinidiskList;
+      case 3:
+        return Route::LinkList;
+      default:
+        f.showMessage("Invalid selection - Try Again");
+        break;
+    }
+  }
 }
 
 }  // namespace screens

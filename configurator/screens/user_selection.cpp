@@ -1,9 +1,49 @@
+#include <vector>
+
+#include "configurator/config/rules.h"
 #include "configurator/screens/screens.h"
 
 namespace screens {
+namespace {
 
-Route userSelectionScreen(Session&) {
-  return Route::ShowMenu;
+constexpr int kAddMark = 0;
+constexpr int kListLines = config::kUserSlots;
+
+}  // namespace
+
+Route userSelectionScreen(Session& s) {
+  forms::Forms& f = s.forms;
+  // Line k shows the k-th recorded user in slot order; the slots are not compacted, so the line
+  // does not tell the slot by itself.
+  const std::vector<int> listed = config::usedSlots(s.configuration);
+  for (int line = 0; line < kListLines; ++line) {
+    bool used = line < static_cast<int>(listed.size());
+    f.positionTexts[line] = used ? config::padTo(s.configuration.userId(listed[line]), 8) : " ";
+  }
+  for (int field = 0; field <= kListLines; ++field) f.fieldValues[field] = " ";
+  f.openPanel(forms::PanelId::UserSelection, kListLines + 1, kListLines);
+
+  for (;;) {
+    f.mode = forms::EditMode::SelectOnly;
+    f.startField = kAddMark;
+    f.editFields();
+    if (f.exitKey == forms::exit_key::F3) return Route::ShowMenu;
+    if (f.exitKey != forms::exit_key::Enter) continue;
+
+    const int line = f.currentField;
+    if (line == kAddMark) {
+      int slot = s.configuration.addUser();
+      if (slot == config::kNone) {
+        f.showMessage("Exceeding maximum of 20 users");
+        continue;
+      }
+      s.currentUser = slot;
+      return Route::UserEnvironment;
+    }
+    if (line > static_cast<int>(listed.size())) continue;
+    s.currentUser = listed[line - 1];
+    return Route::UserFunctionSelection;
+  }
 }
 
 }  // namespace screens
