@@ -34,9 +34,9 @@ void loadUser(Session& s) {
   forms::Forms& f = s.forms;
   const config::Entry& entry = s.configuration.entry(s.currentUser, 0);
   for (int field = 0; field < kFieldCount; ++field) f.fieldValues[field] = entry[field];
-  // Padded, so that a user still being added shows blanks rather than the position marker, and
-  // a scroll overwrites the whole of the previous USERID.
-  f.positionTexts[0] = config::padTo(entry[env::userId], 8);
+  // Stored USERIDs are 8 characters; a user still being added has none, and the title keeps the
+  // panel's position marker.
+  f.positionTexts[0] = entry[env::userId];
   f.startField = kUserIdField;
 }
 

@@ -19,9 +19,8 @@ Route userFunctionSelectionScreen(Session& s) {
   f.fieldValues[0] = " ";
   f.openPanel(forms::PanelId::UserFunctionSelection, 1, 1);
   for (;;) {
-    // Padded, so that a user still being added (no USERID yet) shows blanks rather than the
-    // position marker, and a scroll overwrites the whole of the previous USERID.
-    f.positionTexts[0] = config::padTo(s.configuration.userId(s.currentUser), 8);
+    // Stored USERIDs are 8 characters, so a scroll overwrites the whole of the previous one.
+    f.positionTexts[0] = s.configuration.userId(s.currentUser);
     f.mode = forms::EditMode::Normal;
     f.editFields();
     switch (f.exitKey) {

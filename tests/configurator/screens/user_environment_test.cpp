@@ -190,7 +190,7 @@ TEST_F(UserEnvironment, NewUserLeftBlankAsksWithNothingBetween) {
   ASSERT_EQ(session.currentUser, 2);
   runUntilWaiting(screens::userEnvironmentScreen, "{Enter}");
   EXPECT_EQ(message(), "Deleting user - ARE YOU SURE? Y/N");
-  EXPECT_EQ(title(), std::string(8, ' '));
+  EXPECT_EQ(title(), "\u2219       ") << "no USERID yet: the panel's position marker stays";
 
   runUntilWaiting(screens::userEnvironmentScreen, "{Tab}XYZ{Enter}N");
   EXPECT_EQ(field(0), std::string(8, ' '));
