@@ -18,7 +18,7 @@ std::vector<int> showLinks(Session& s) {
   forms::Forms& f = s.forms;
   const config::Configuration& c = s.configuration;
   std::vector<int> lines = config::devicesOfKind(c, s.currentUser, "L");
-  f.positionTexts[0] = config::padTo(c.userId(s.currentUser), 8);
+  f.positionTexts[0] = c.userId(s.currentUser);
   f.fieldValues[0] = " ";
   for (int k = 1; k < kListFields; ++k) {
     if (k <= static_cast<int>(lines.size())) {

@@ -28,7 +28,7 @@ bool isBlank(std::string_view text) {
 void showStored(Session& s) {
   forms::Forms& f = s.forms;
   const config::Entry& entry = s.configuration.entry(s.currentUser, s.currentDevice);
-  f.positionTexts[0] = config::padTo(s.configuration.userId(s.currentUser), 8);
+  f.positionTexts[0] = s.configuration.userId(s.currentUser);
   for (int i = 0; i < kFields; ++i) f.fieldValues[i] = entry[kFirstEntryField + i];
   f.startField = kOwner;
 }

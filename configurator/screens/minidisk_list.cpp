@@ -17,7 +17,7 @@ std::vector<int> showMinidisks(Session& s) {
   forms::Forms& f = s.forms;
   const config::Configuration& c = s.configuration;
   std::vector<int> lines = config::devicesOfKind(c, s.currentUser, "M");
-  f.positionTexts[0] = config::padTo(c.userId(s.currentUser), 8);
+  f.positionTexts[0] = c.userId(s.currentUser);
   for (int k = 1; k < kListPositions; ++k) {
     bool used = k <= static_cast<int>(lines.size());
     f.positionTexts[k] =
@@ -25,7 +25,7 @@ std::vector<int> showMinidisks(Session& s) {
                            : std::string_view{},
                       3);
   }
-  for (int i = 0; i < kListFields; ++i) f.fieldValues[i] = " ";
+  for (int i = 0; i < kListFields; ++i) f.fieldValues[i].assign(1, ' ');
   return lines;
 }
 

@@ -182,12 +182,17 @@ void restartToMenu(TmuxSession& session, const std::string& password) {
   ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
 }
 
-// The text of a row (from 1) and column (from 1), `length` characters.
-std::string at(const TmuxSession& session, int row, int column, size_t length) {
+// The text of a row (from 1) from a column (from 1) on, `length` characters (the rows are UTF-8).
+std::string at(const TmuxSession& session, int row, int column, int length) {
   const std::vector<std::string> rows = session.rows();
   if (row < 1 || static_cast<size_t>(row) > rows.size()) return "";
-  const std::string& line = rows[static_cast<size_t>(row - 1)];
-  return column - 1 < static_cast<int>(line.size()) ? line.substr(column - 1, length) : "";
+  std::string text;
+  int character = 0;
+  for (char byte : rows[static_cast<size_t>(row - 1)]) {
+    if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++character;
+    if (character >= column && character < column + length) text += byte;
+  }
+  return text;
 }
 
 TEST(ConfiguratorOnTerminal, SystemSettingsOptionAndPasswordAreSavedAndAskedForAgain) {
