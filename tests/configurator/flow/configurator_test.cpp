@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/configurator/config/file_images.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_folder.h"
 
@@ -233,6 +234,39 @@ TEST_F(ConfiguratorTest, EndGivenUpShowsMenuAgain) {
   EXPECT_TRUE(screenShows("F U N C T I O N    M E N U")) << pc.screen().dump();
   EXPECT_FALSE(tp.c.exists("CONFIG.1KR"));
   EXPECT_EQ(workFileLength(), kReservation);
+}
+
+// A drive with the system files and a configuration in which GUEST links to MAINT's minidisk.
+class EndAfterScreenEdits : public ConfiguratorTest {
+ protected:
+  EndAfterScreenEdits() {
+    for (const char* name : {"KN.1KR", "VELD.1KR", "KNMSG.1KR", "TWS.1KR", "ZORAK.1KR"})
+      tp.c.write(name, "x");
+    tp.c.write("CONFIG.1KR",
+               config_testing::records({"SYST KORVA 4001 QUARTZ", "USER MAINT PW", "STOR 1024",
+                                        "MDSK 191 C 100 W", "END", "USER GUEST PW", "STOR 512",
+                                        "LINK MAINT 191 192 R", "END"}) +
+                   config_testing::finalRecord());
+  }
+  // From the title panel to the user selection list.
+  static constexpr std::string_view kToUsers = "{Enter}quartz{Enter}3{Enter}";
+  static constexpr std::string_view kEnd = "{F3}6{Enter}y";
+};
+
+TEST_F(EndAfterScreenEdits, LinkToAMinidiskDeletedOnTheScreensIsReported) {
+  // MAINT, its minidisks, the first one: blank its address and confirm.
+  runUntilWaiting(std::string(kToUsers) +
+                  "{Down}{Enter}2{Enter}{Down}{Enter}{Del}{Del}{Del}{Enter}y" + std::string(kEnd));
+  EXPECT_TRUE(screenShows("User GUEST    links to MAINT    191 which does not exist"))
+      << pc.screen().dump();
+  EXPECT_TRUE(screenShows("Link errors. Return to Configurator? Y/N"));
+}
+
+TEST_F(EndAfterScreenEdits, LinkToAUserDeletedOnTheScreensIsReported) {
+  runUntilWaiting(std::string(kToUsers) + "{Down}{Enter}1{Enter}" + std::string(8, ' ') +
+                  "{Enter}y" + std::string(kEnd));
+  EXPECT_TRUE(screenShows("User GUEST    links to MAINT    191 which does not exist"))
+      << pc.screen().dump();
 }
 
 }  // namespace
