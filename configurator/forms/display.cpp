@@ -42,7 +42,7 @@ void Forms::displayPanel(int number) {
 }
 
 void Forms::openPanel(PanelId id, int fields, int positions) {
-  displayPanel(static_cast<int>(id));
+  displayPanel(id);
   useTables(fields, positions);
 }
 

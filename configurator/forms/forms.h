@@ -47,6 +47,7 @@ class Forms {
   // Puts panel n on the screen (characters only; attributes stay), blanks row 25, and copies the
   // panel's tables into fieldTable and positionTable without writing end markers.
   void displayPanel(int number);
+  void displayPanel(PanelId id) { displayPanel(static_cast<int>(id)); }
   // The usual way in: displayPanel, then only the first `fields` fields and `positions` positions
   // of the panel in use (the end markers set behind them).
   void openPanel(PanelId id, int fields, int positions);

@@ -54,9 +54,9 @@ std::optional<Failure> firstFailure(const std::array<std::string, forms::kMaxFie
 // Two pages; only a key that gives a character turns them, so that a stray function key does not
 // skip the second page.
 void showSystemHelp(forms::Forms& f) {
-  f.displayPanel(static_cast<int>(forms::PanelId::SystemHelp1));
+  f.displayPanel(forms::PanelId::SystemHelp1);
   f.readKey();
-  f.displayPanel(static_cast<int>(forms::PanelId::SystemHelp2));
+  f.displayPanel(forms::PanelId::SystemHelp2);
   f.readKey();
 }
 
