@@ -107,6 +107,9 @@ class Forms {
   platform::Pc& pc_;
 };
 
+// The text reportInvalidField shows.
+std::string invalidFieldMessage(int fieldIndex);
+
 // ---- Field checks ----
 bool checkNameCharacters(std::string_view text);
 bool checkNumber(std::string_view text);

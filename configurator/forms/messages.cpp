@@ -71,8 +71,12 @@ void Forms::showBanner(std::string_view text, int column) {
   s.newLine();
 }
 
+std::string invalidFieldMessage(int fieldIndex) {
+  return "Invalid characters or leading blank/s in field  " + std::to_string(fieldIndex + 1);
+}
+
 void Forms::reportInvalidField(int fieldIndex) {
-  showMessage("Invalid characters or leading blank/s in field  " + std::to_string(fieldIndex + 1));
+  showMessage(invalidFieldMessage(fieldIndex));
   startField = fieldIndex;
 }
 

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "configurator/screens/field_rules.h"
 #include "configurator/screens/screens.h"
 
 namespace screens {
@@ -18,13 +19,10 @@ Route configuratorPasswordScreen(Session& s) {
     // Only ENTER leaves; the panel offers no function key.
     if (f.exitKey != forms::exit_key::Enter) continue;
     const std::string& text = f.fieldTexts[0];
-    if (!forms::checkNameCharacters(text)) {
-      f.showMessage("Invalid character/s in password");
-      continue;
-    }
+    if (showFailure(f, checkPasswordField(text))) continue;
     // A blank entry is the way out without a change. The field text is 8 characters, upper case
     // and blank-padded, as the password is kept.
-    if (text != std::string(text.size(), ' ')) s.configuration.configPassword = text;
+    if (!isBlank(text)) s.configuration.configPassword = text;
     return Route::ShowMenu;
   }
 }

@@ -1,7 +1,8 @@
+#include <span>
 #include <string>
-#include <string_view>
 
 #include "configurator/config/rules.h"
+#include "configurator/screens/field_rules.h"
 #include "configurator/screens/screens.h"
 
 namespace screens {
@@ -20,10 +21,6 @@ constexpr int kOwnerAddress = 1;
 constexpr int kAddress = 2;
 constexpr int kMode = 3;
 
-bool isBlank(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
 // The stored link into the fields; what was typed and not recorded is dropped.
 void showStored(Session& s) {
   forms::Forms& f = s.forms;
@@ -31,32 +28,6 @@ void showStored(Session& s) {
   f.positionTexts[0] = s.configuration.userId(s.currentUser);
   for (int i = 0; i < kFields; ++i) f.fieldValues[i] = entry[kFirstEntryField + i];
   f.startField = kOwner;
-}
-
-// The first field that is wrong, with its message shown and the cursor sent there; false when
-// all four may be recorded. Whether the owner and the owner's minidisk exist is left to END.
-bool refuseFields(Session& s) {
-  forms::Forms& f = s.forms;
-  const auto& t = f.fieldTexts;
-  auto refuse = [&f](int field, std::string_view message) {
-    f.showMessage(message);
-    f.startField = field;
-    return true;
-  };
-  if (isBlank(t[kOwner])) return refuse(kOwner, "Please Provide ID in Field 1");
-  if (!forms::checkDeviceAddress(t[kOwnerAddress]))
-    return refuse(kOwnerAddress, "Invalid Device Address in Field 2");
-  if (!forms::checkDeviceAddress(t[kAddress]))
-    return refuse(kAddress, "Invalid Device Address in Field 3");
-  if (t[kMode] != "W" && t[kMode] != "R") return refuse(kMode, "Must be W or R in Field 4");
-  if (!forms::checkNameCharacters(t[kOwner])) {
-    f.reportInvalidField(kOwner);
-    return true;
-  }
-  if (!config::checkDuplicateDeviceAddress(s.configuration, s.currentUser, s.currentDevice,
-                                           t[kAddress]))
-    return refuse(kAddress, "Duplicate device address. This user has another " + t[kAddress]);
-  return false;
 }
 
 }  // namespace
@@ -96,7 +67,9 @@ Route linkUpdateScreen(Session& s) {
       showStored(s);
       continue;
     }
-    if (refuseFields(s)) continue;
+    if (showFailure(f, checkLinkFields(s.configuration, s.currentUser, s.currentDevice,
+                                       std::span(f.fieldTexts).first(kFields))))
+      continue;
     // changedMark is left alone: END looks at it for minidisks only.
     for (int i = 0; i < kFields; ++i) entry[kFirstEntryField + i] = f.fieldTexts[i];
     entry[device::deviceKind] = "L";

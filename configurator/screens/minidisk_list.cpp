@@ -25,7 +25,7 @@ std::vector<int> showMinidisks(Session& s) {
                            : std::string_view{},
                       3);
   }
-  for (int i = 0; i < kListFields; ++i) f.fieldValues[i].assign(1, ' ');
+  for (int i = 0; i < kListFields; ++i) f.fieldValues[i] = " ";
   return lines;
 }
 

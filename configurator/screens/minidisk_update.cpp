@@ -1,7 +1,8 @@
+#include <span>
 #include <string>
-#include <string_view>
 
 #include "configurator/config/rules.h"
+#include "configurator/screens/field_rules.h"
 #include "configurator/screens/screens.h"
 
 namespace screens {
@@ -22,21 +23,6 @@ constexpr int kMode = 3;
 constexpr int kReadPassword = 4;
 constexpr int kWritePassword = 5;
 
-bool isBlank(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
-// The value of the digits before the first blank. Kept in a long, not in 16 bits, so that five
-// digits above the limit cannot wrap round into it.
-long blockValue(std::string_view text) {
-  long value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
 // The stored minidisk into the fields; what was typed and not recorded is dropped.
 void showStored(Session& s) {
   forms::Forms& f = s.forms;
@@ -44,40 +30,6 @@ void showStored(Session& s) {
   f.positionTexts[0] = s.configuration.userId(s.currentUser);
   for (int i = 0; i < kFields; ++i) f.fieldValues[i] = entry[kFirstEntryField + i];
   f.startField = kAddress;
-}
-
-// The first field that is wrong, with its message shown and the cursor sent there; false when
-// all six may be recorded.
-bool refuseFields(Session& s) {
-  forms::Forms& f = s.forms;
-  const auto& t = f.fieldTexts;
-  auto refuse = [&f](int field, std::string_view message) {
-    f.showMessage(message);
-    f.startField = field;
-    return true;
-  };
-  if (!forms::checkDeviceAddress(t[kAddress]))
-    return refuse(kAddress, "Invalid Device Address in Field 1");
-  const std::string& drive = t[kDrive];
-  if (drive != "A" && drive != "B" && drive != "C" && drive != "D")
-    return refuse(kDrive, "Invalid Drive ID in Field 2");
-  long limit = drive == "A" || drive == "B" ? 708 : 20480;
-  long blocks = blockValue(t[kBlocks]);
-  if (!forms::checkNumber(t[kBlocks]) || blocks == 0 || blocks > limit)
-    return refuse(kBlocks, "Invalid, value too large, or leading blank in Field 3");
-  if (t[kMode] != "W" && t[kMode] != "R") return refuse(kMode, "Must be W or R in Field 4");
-  for (int field : {kReadPassword, kWritePassword}) {
-    if (!forms::checkNameCharacters(t[field])) {
-      f.reportInvalidField(field);
-      return true;
-    }
-  }
-  if (!config::checkDuplicateDeviceAddress(s.configuration, s.currentUser, s.currentDevice,
-                                           t[kAddress]))
-    return refuse(kAddress, "Duplicate device address. This user has another " + t[kAddress]);
-  if (isBlank(t[kReadPassword]) && !isBlank(t[kWritePassword]))
-    return refuse(kReadPassword, "Read password prerequisite for write password");
-  return false;
 }
 
 }  // namespace
@@ -119,7 +71,9 @@ Route minidiskUpdateScreen(Session& s) {
       showStored(s);
       continue;
     }
-    if (refuseFields(s)) continue;
+    if (showFailure(f, checkMinidiskFields(s.configuration, s.currentUser, s.currentDevice,
+                                           std::span(f.fieldTexts).first(kFields))))
+      continue;
     for (int i = 0; i < kFields; ++i) entry[kFirstEntryField + i] = f.fieldTexts[i];
     // END creates or enlarges the files of the minidisks marked here.
     entry[device::changedMark] = "C";

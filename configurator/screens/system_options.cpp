@@ -1,6 +1,8 @@
 #include <array>
+#include <span>
 #include <string>
 
+#include "configurator/screens/field_rules.h"
 #include "configurator/screens/screens.h"
 
 namespace screens {
@@ -18,15 +20,7 @@ Route systemOptionsScreen(Session& s) {
     f.editFields();
     if (f.exitKey == forms::exit_key::F3) return Route::ShowMenu;
     if (f.exitKey != forms::exit_key::Enter) continue;
-    int failing = 0;
-    while (failing < count && (f.fieldTexts[failing] == "Y" || f.fieldTexts[failing] == "N"))
-      ++failing;
-    if (failing < count) {
-      f.showMessage(std::string("Response must be Y or N in field") + " " +
-                    std::to_string(failing + 1));
-      f.startField = failing;
-      continue;
-    }
+    if (showFailure(f, checkOptionFields(std::span(f.fieldTexts).first(count)))) continue;
     for (int i = 0; i < count; ++i) *options[i] = f.fieldTexts[i];
     return Route::ShowMenu;
   }

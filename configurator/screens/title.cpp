@@ -9,7 +9,7 @@ constexpr int kTitlePositions = 5;
 
 Title titleScreen(Session& s) {
   forms::Forms& f = s.forms;
-  f.fieldValues[0].assign(1, ' ');
+  f.fieldValues[0] = " ";
   f.positionTexts[0] = std::string(config::versionText);
   f.positionTexts[1] = std::string(config::serviceLevel);
   for (int i = 2; i < kTitlePositions; ++i) f.positionTexts[i].clear();

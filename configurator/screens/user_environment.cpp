@@ -1,7 +1,8 @@
+#include <span>
 #include <string>
-#include <string_view>
 
 #include "configurator/config/rules.h"
+#include "configurator/screens/field_rules.h"
 #include "configurator/screens/screens.h"
 
 namespace screens {
@@ -11,24 +12,7 @@ namespace env = config::env;
 
 // Field indices on the panel, in the order of the entry's fields.
 constexpr int kUserIdField = 0;
-constexpr int kPasswordField = 1;
-constexpr int kStorageField = 2;
 constexpr int kFieldCount = 4;
-constexpr int kMaxStorage = 4096;
-
-bool allBlank(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
-// The leading digits of a text that checkNumber has passed.
-int numberValue(std::string_view text) {
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
 
 void loadUser(Session& s) {
   forms::Forms& f = s.forms;
@@ -38,36 +22,6 @@ void loadUser(Session& s) {
   // panel's position marker.
   f.positionTexts[0] = entry[env::userId];
   f.startField = kUserIdField;
-}
-
-// The first check that the typed texts fail, with its message shown and the editor's start field
-// set on the field concerned; true when all pass.
-bool checkFields(Session& s) {
-  forms::Forms& f = s.forms;
-  const auto& t = f.fieldTexts;
-  auto fail = [&f](std::string_view message, int field) {
-    f.showMessage(message);
-    f.startField = field;
-    return false;
-  };
-  for (int slot = 0; slot < config::kUserSlots; ++slot) {
-    if (slot != s.currentUser && s.configuration.userId(slot) == t[kUserIdField])
-      return fail("Duplicate USERID. This ID already exists", kUserIdField);
-  }
-  if (allBlank(t[kPasswordField])) return fail("Please provide password", kPasswordField);
-  for (int field = 0; field < kFieldCount; ++field) {
-    if (field == kStorageField && !forms::checkNumber(t[field]))
-      return fail("Please provide storage size in 4K multiples.", kStorageField);
-    if (!forms::checkNameCharacters(t[field])) {
-      f.reportInvalidField(field);
-      return false;
-    }
-  }
-  const int storage = numberValue(t[kStorageField]);
-  if (storage > kMaxStorage) return fail("Size of storage greater than 4096K", kStorageField);
-  if (storage % 4 != 0 || allBlank(t[kStorageField]))
-    return fail("Please provide storage size in 4K multiples.", kStorageField);
-  return true;
 }
 
 void recordFields(Session& s) {
@@ -113,7 +67,7 @@ Route userEnvironmentScreen(Session& s) {
         continue;
     }
 
-    if (allBlank(f.fieldTexts[kUserIdField])) {
+    if (isBlank(f.fieldTexts[kUserIdField])) {
       const std::string& stored = s.configuration.userId(s.currentUser);
       if (f.askYes("Deleting user " + stored + "- ARE YOU SURE? Y/N")) {
         s.configuration.deleteUser(s.currentUser);
@@ -122,7 +76,9 @@ Route userEnvironmentScreen(Session& s) {
       loadUser(s);
       continue;
     }
-    if (!checkFields(s)) continue;
+    if (showFailure(f, checkEnvironmentFields(s.configuration, s.currentUser,
+                                              std::span(f.fieldTexts).first(kFieldCount))))
+      continue;
     recordFields(s);
     return Route::UserFunctionSelection;
   }
