@@ -15,11 +15,15 @@ void startCheck(forms::Forms& forms, std::string_view banner, int column) {
   forms.screen().setCursor(3, 1);
 }
 
+bool printAll(forms::Forms& forms, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) forms.screen().writeLine(line);
+  return !lines.empty();
+}
+
 }  // namespace
 
-bool validateLinks(forms::Forms& forms, const Configuration& configuration) {
-  startCheck(forms, " VALIDATING USER LINKS ", 28);
-  bool problem = false;
+std::vector<std::string> linkProblems(const Configuration& configuration) {
+  std::vector<std::string> lines;
   for (int slot = 0; slot < config::kUserSlots; ++slot) {
     if (!configuration.slotUsed(slot)) continue;
     for (int e = config::kFirstDevice; e <= config::kLastDevice; ++e) {
@@ -28,18 +32,16 @@ bool validateLinks(forms::Forms& forms, const Configuration& configuration) {
       if (config::ownerHasMinidisk(configuration, link[device::ownerUserId],
                                    link[device::ownerVirtualAddress]))
         continue;
-      forms.screen().writeLine("User " + configuration.userId(slot) + " links to " +
-                               link[device::ownerUserId] + " " + link[device::ownerVirtualAddress] +
-                               " which does not exist");
-      problem = true;
+      lines.push_back("User " + configuration.userId(slot) + " links to " +
+                      link[device::ownerUserId] + " " + link[device::ownerVirtualAddress] +
+                      " which does not exist");
     }
   }
-  return problem;
+  return lines;
 }
 
-bool validateDeviceAddresses(forms::Forms& forms, const Configuration& configuration) {
-  startCheck(forms, " VALIDATING DEVICE ADDRESSES ", 25);
-  bool problem = false;
+std::vector<std::string> addressProblems(const Configuration& configuration) {
+  std::vector<std::string> lines;
   for (int slot = 0; slot < config::kUserSlots; ++slot) {
     if (!configuration.slotUsed(slot)) continue;
     for (int e = config::kFirstDevice; e <= config::kLastDevice; ++e) {
@@ -53,20 +55,38 @@ bool validateDeviceAddresses(forms::Forms& forms, const Configuration& configura
       }
       const std::string_view address = config::deviceAddress(configuration, slot, e);
       if (!config::isSystemAddress(configuration, address)) continue;
-      forms.screen().writeLine("User " + configuration.userId(slot) + conflict +
-                               std::string(address));
-      problem = true;
+      lines.push_back("User " + configuration.userId(slot) + conflict + std::string(address));
     }
   }
-  return problem;
+  return lines;
+}
+
+bool autologUserDefined(const Configuration& configuration) {
+  const std::string& autolog = configuration.setting(config::setting::autologUserId);
+  return autolog == std::string(8, ' ') ||
+         config::findUser(configuration, autolog) != config::kNone;
+}
+
+std::string autologProblem(const Configuration& configuration) {
+  return "AUTOLOG user " + configuration.setting(config::setting::autologUserId) +
+         " does not exist";
+}
+
+bool validateLinks(forms::Forms& forms, const Configuration& configuration) {
+  startCheck(forms, " VALIDATING USER LINKS ", 28);
+  return printAll(forms, linkProblems(configuration));
+}
+
+bool validateDeviceAddresses(forms::Forms& forms, const Configuration& configuration) {
+  startCheck(forms, " VALIDATING DEVICE ADDRESSES ", 25);
+  return printAll(forms, addressProblems(configuration));
 }
 
 bool verifyAutologUser(forms::Forms& forms, const Configuration& configuration) {
-  const std::string& autolog = configuration.setting(config::setting::autologUserId);
-  if (autolog == std::string(8, ' ')) return true;
+  if (configuration.setting(config::setting::autologUserId) == std::string(8, ' ')) return true;
   forms.showBanner(" VERIFYING AUTOLOG USER ", 28);
-  if (config::findUser(configuration, autolog) != config::kNone) return true;
-  forms.showMessage("AUTOLOG user " + autolog + " does not exist");
+  if (autologUserDefined(configuration)) return true;
+  forms.showMessage(autologProblem(configuration));
   forms.screen().writeAt(3, 1, "Press ENTER to return to FUNCTION MENU");
   forms.waitForEnter();
   forms.clearMessage();

@@ -18,23 +18,25 @@ uint32_t nearestBlocks(uint64_t bytes) {
 
 }  // namespace
 
+FileProbe probeFile(const platform::Dos& dos, std::string_view name) {
+  const std::string_view fileName = config::trimRight(name);
+  platform::DosFile file;
+  platform::DosError error = dos.openRead(fileName, file);
+  if (error == platform::DosError::DriveNotReady) return {FileState::DriveNotReady, 0};
+  uint64_t bytes = 0;
+  // A file whose length cannot be learned is of no use to the caller either.
+  if (error != platform::DosError::None || file.length(bytes) != platform::DosError::None)
+    return {FileState::NotFound, 0};
+  return {FileState::Found, nearestBlocks(bytes)};
+}
+
 FileCheck checkFileAccess(forms::Forms& forms, std::string_view name, bool& problemReported) {
   const std::string_view fileName = config::trimRight(name);
-  platform::Dos& dos = forms.pc().dos();
   for (;;) {
-    platform::DosFile file;
-    platform::DosError error = dos.openRead(fileName, file);
-    if (error == platform::DosError::None) {
-      uint64_t bytes = 0;
-      if (file.length(bytes) == platform::DosError::None) {
-        return {FileAccess::Found, nearestBlocks(bytes)};
-      }
-      // A file whose length cannot be learned is of no use to the caller either.
-      problemReported = true;
-      return {FileAccess::NotFound, 0};
-    }
+    const FileProbe probe = probeFile(forms.pc().dos(), fileName);
+    if (probe.state == FileState::Found) return {FileAccess::Found, probe.blocks};
     problemReported = true;
-    if (error != platform::DosError::DriveNotReady) return {FileAccess::NotFound, 0};
+    if (probe.state == FileState::NotFound) return {FileAccess::NotFound, 0};
 
     platform::TextScreen& screen = forms.screen();
     screen.writeLine("Drive " + std::string(fileName.substr(0, 1)) + " not ready for file " +

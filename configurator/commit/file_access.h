@@ -15,6 +15,16 @@ struct FileCheck {
   uint32_t blocks = 0;  // size in 512-byte blocks, rounded to the nearest, when found
 };
 
+enum class FileState { Found, NotFound, DriveNotReady };
+
+struct FileProbe {
+  FileState state = FileState::NotFound;
+  uint32_t blocks = 0;  // as in FileCheck
+};
+
+// The same test without any question: a drive that is not ready is only reported as such.
+FileProbe probeFile(const platform::Dos& dos, std::string_view name);
+
 // Opens the file for reading (the name without its trailing blanks). A drive that is not ready
 // leads to the question "Do you wish to ignore this file/drive? - Y/N" on the plain screen.
 // Sets problemReported whenever the file could not be opened.

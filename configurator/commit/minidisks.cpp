@@ -13,18 +13,6 @@ using config::device::virtualAddress;
 
 constexpr uint32_t kBlockBytes = 512;
 
-// The leading digits of a block count as the screen stores it ("100  "); anything else is 0.
-uint32_t blockNumber(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  uint32_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    if (value > 100'000'000) break;  // far beyond any drive; stops the count from wrapping
-    value = value * 10 + static_cast<uint32_t>(c - '0');
-  }
-  return value;
-}
-
 void printHeading(platform::TextScreen& screen, const config::Configuration& configuration,
                   int slot, const config::Entry& minidisk, bool& problemReported) {
   screen.writeLine(" ");
@@ -36,6 +24,17 @@ void printHeading(platform::TextScreen& screen, const config::Configuration& con
 
 }  // namespace
 
+uint32_t requestedBlocks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  uint32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    if (value > 100'000'000) break;  // far beyond any drive; stops the count from wrapping
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+  }
+  return value;
+}
+
 std::string minidiskFileName(const config::Configuration& configuration, int slot, int entry) {
   const config::Entry& minidisk = configuration.entry(slot, entry);
   const std::string& userId = configuration.userId(slot);
@@ -43,14 +42,72 @@ std::string minidiskFileName(const config::Configuration& configuration, int slo
          minidisk[virtualAddress];
 }
 
+std::vector<std::string> systemFileProblems(const platform::Dos& dos,
+                                            const config::Configuration& configuration) {
+  std::vector<std::string> lines;
+  for (int index : kSearchedSystemFiles) {
+    const std::string& file = configuration.setting(index);
+    const std::string_view name = config::trimRight(file);
+    switch (probeFile(dos, file).state) {
+      case FileState::Found:
+        break;
+      case FileState::NotFound:
+        lines.push_back("File " + file + " not found");
+        break;
+      case FileState::DriveNotReady:
+        lines.push_back("Drive " + std::string(name.substr(0, 1)) + " not ready for file " +
+                        std::string(name));
+        break;
+    }
+  }
+  return lines;
+}
+
+std::vector<MinidiskFile> minidiskFiles(const platform::Dos& dos,
+                                        const config::Configuration& configuration) {
+  std::vector<MinidiskFile> files;
+  for (int slot = 0; slot < config::kUserSlots; ++slot) {
+    if (!configuration.slotUsed(slot)) continue;
+    for (int e = config::kFirstDevice; e <= config::kLastDevice; ++e) {
+      if (!configuration.isMinidisk(slot, e)) continue;
+      MinidiskFile file{slot,
+                        e,
+                        minidiskFileName(configuration, slot, e),
+                        requestedBlocks(configuration.entry(slot, e)[blockCount]),
+                        {}};
+      file.probe = probeFile(dos, file.name);
+      files.push_back(std::move(file));
+    }
+  }
+  return files;
+}
+
+std::string minidiskFileProblem(const config::Configuration& configuration,
+                                const MinidiskFile& file) {
+  if (file.right()) return "";
+  const config::Entry& minidisk = configuration.entry(file.slot, file.entry);
+  const std::string about = "User " + configuration.userId(file.slot) + " minidisk " +
+                            minidisk[virtualAddress] + ": " + file.name;
+  const std::string requested = " the " + std::to_string(file.requested) + " blocks requested";
+  switch (file.probe.state) {
+    case FileState::NotFound:
+      return about + " does not exist";
+    case FileState::DriveNotReady:
+      return about + ": drive " + minidisk[driveId] + " not ready";
+    case FileState::Found:
+      break;
+  }
+  const std::string blocks = " has " + std::to_string(file.probe.blocks) + " blocks, ";
+  if (file.probe.blocks < file.requested) return about + blocks + "fewer than" + requested;
+  return about + blocks + "more than" + requested + " (a minidisk file is never made smaller)";
+}
+
 void searchSystemFiles(forms::Forms& forms, const config::Configuration& configuration,
                        bool& problemReported) {
   forms.showBanner(" SEARCHING FOR KORVA SYSTEM FILES ", 23);
   platform::TextScreen& screen = forms.screen();
   screen.writeLine(" ");
-  namespace s = config::setting;
-  for (int index : {s::cpNucleusFile, s::cpServicesFile, s::cpMessageFile, s::environmentFile,
-                    s::personalityFile}) {
+  for (int index : kSearchedSystemFiles) {
     const std::string& file = configuration.setting(index);
     if (checkFileAccess(forms, file, problemReported).result == FileAccess::NotFound) {
       screen.writeLine("File " + file + " not found");
@@ -71,7 +128,7 @@ void allocateMinidisks(forms::Forms& forms, config::Configuration& configuration
       std::string& name = configuration.setting(config::setting::checkedFileName);
       name = minidiskFileName(configuration, slot, e);
       const FileCheck check = checkFileAccess(forms, name, problemReported);
-      const uint32_t requested = blockNumber(minidisk[blockCount]);
+      const uint32_t requested = requestedBlocks(minidisk[blockCount]);
 
       if (check.result == FileAccess::Ignored) continue;
       if (check.result == FileAccess::NotFound) {

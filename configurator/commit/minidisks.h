@@ -2,20 +2,57 @@
 // The END steps that meet the DOS drives: the system files must exist, and the minidisk files of
 // new or changed minidisks must be as large as their minidisks.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "configurator/commit/file_access.h"
 #include "configurator/config/configuration.h"
 #include "configurator/forms/forms.h"
 
 namespace commit {
 
+// The system files END looks for, as indices of systemSettings; the page dataset and the
+// remote-session programs are not looked for.
+inline constexpr std::array<int, 5> kSearchedSystemFiles = {
+    config::setting::cpNucleusFile, config::setting::cpServicesFile, config::setting::cpMessageFile,
+    config::setting::environmentFile, config::setting::personalityFile};
+
+// The size a minidisk asks for: the leading digits of its block count as the screen stores it
+// ("100  "); anything else is 0.
+uint32_t requestedBlocks(std::string_view blockCount);
+
 // "D:USERID.VVV": the drive, the USERID up to its first blank and the virtual address.
 std::string minidiskFileName(const config::Configuration& configuration, int slot, int entry);
 
+// ---- The same comparisons without a screen or a question ----
+
+// "File C:KN.1KR not found" for each system file that cannot be found, as END prints it, or
+// "Drive D not ready for file D:KN.1KR".
+std::vector<std::string> systemFileProblems(const platform::Dos& dos,
+                                            const config::Configuration& configuration);
+
+// A minidisk of the configuration and what its drive holds for it.
+struct MinidiskFile {
+  int slot = 0;
+  int entry = 0;
+  std::string name;  // as minidiskFileName
+  uint32_t requested = 0;
+  FileProbe probe;
+  bool right() const { return probe.state == FileState::Found && probe.blocks == requested; }
+};
+
+// Every minidisk of the configuration, changed or not, in slot and entry order.
+std::vector<MinidiskFile> minidiskFiles(const platform::Dos& dos,
+                                        const config::Configuration& configuration);
+// One line naming the user, the minidisk and what is wrong with its file; empty when it is right.
+std::string minidiskFileProblem(const config::Configuration& configuration,
+                                const MinidiskFile& file);
+
 // Lists every system file that cannot be found under the " SEARCHING FOR KORVA SYSTEM FILES "
-// banner. The page dataset and the remote-session programs are not looked for.
+// banner.
 void searchSystemFiles(forms::Forms& forms, const config::Configuration& configuration,
                        bool& problemReported);
 

@@ -4,20 +4,21 @@
 
 namespace config {
 
-FileLoad readConfigurationFile(const platform::Dos& dos, Configuration& configuration) {
+FileLoad inspectConfigurationFile(const platform::Dos& dos, std::string_view name,
+                                  Configuration& configuration, Spacing spacing) {
   using platform::DosError;
   FileLoad load;
-  const std::string cannotRead = "Cannot read " + std::string(kConfigFileName) + ": ";
+  const std::string cannotRead = "Cannot read " + std::string(name) + ": ";
 
   std::string image;
   uint64_t length = 0;
-  DosError error = dos.fileLength(kConfigFileName, length);
+  DosError error = dos.fileLength(name, length);
   if (error == DosError::None && length > kLargestFile) {
     load.status = LoadStatus::Unreadable;
     load.problem = cannotRead + "the file is too large (" + std::to_string(length) + " bytes)";
     return load;
   }
-  if (error == DosError::None) error = dos.readFile(kConfigFileName, image);
+  if (error == DosError::None) error = dos.readFile(name, image);
   // A file that is there but cannot be read is not a missing file: taking the defaults would let
   // END overwrite a configuration nobody has seen.
   if (error != DosError::None && error != DosError::FileNotFound) {
@@ -26,9 +27,15 @@ FileLoad readConfigurationFile(const platform::Dos& dos, Configuration& configur
     return load;
   }
 
-  load.report = readConfigurationImage(image, configuration);
-  if (load.report.records == 0 && error == DosError::None) (void)dos.remove(kConfigFileName);
+  load.found = error == DosError::None;
+  load.report = readConfigurationImage(image, configuration, spacing);
   if (load.report.tooMany) load.status = LoadStatus::TooMany;
+  return load;
+}
+
+FileLoad readConfigurationFile(const platform::Dos& dos, Configuration& configuration) {
+  FileLoad load = inspectConfigurationFile(dos, kConfigFileName, configuration);
+  if (load.found && load.report.records == 0) (void)dos.remove(kConfigFileName);
   return load;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "configurator/config/configuration.h"
 #include "configurator/config/records.h"
@@ -23,9 +24,15 @@ enum class LoadStatus {
 
 struct FileLoad {
   LoadStatus status = LoadStatus::Loaded;
+  bool found = false;   // the file exists (it may be empty)
   LoadReport report;    // what reading the records did (Loaded and TooMany)
   std::string problem;  // Unreadable: "Cannot read CONFIG.1KR: <reason>"
 };
+
+// Reads the named configuration file on the drive and applies it to the configuration, which
+// holds the defaults, and changes nothing on the disk.
+FileLoad inspectConfigurationFile(const platform::Dos& dos, std::string_view name,
+                                  Configuration& configuration, Spacing spacing = Spacing::Tokens);
 
 // Reads CONFIG.1KR and applies it to the configuration, which holds the defaults. An empty file
 // is deleted, as it would only be taken for a configuration next time.

@@ -40,28 +40,45 @@ int findKeyword(std::string_view word, int first, int last) {
 // Walks one record's tokens; every reading stops the record at its first missing token.
 class RecordReader {
  public:
-  explicit RecordReader(const std::string& record) : record_(record) {}
-  bool next(std::string& out) {
+  RecordReader(const std::string& record, Spacing spacing) : record_(record), spacing_(spacing) {}
+  // A keyword, or any token that is compared rather than kept: always bare.
+  bool word(std::string& out) {
     Token token;
     if (!nextToken(record_, p_, token)) return false;
     out = record_.substr(static_cast<size_t>(token.column - 1), static_cast<size_t>(token.length));
     return true;
   }
+  // A value, taken as the spacing says.
+  bool next(std::string& out) {
+    Token token;
+    if (!nextToken(record_, p_, token)) return false;
+    size_t length = static_cast<size_t>(token.length);
+    if (spacing_ == Spacing::AsWritten) {
+      int after = p_;
+      Token following;
+      if (nextToken(record_, after, following))
+        length = static_cast<size_t>(following.column - token.column - 1);
+    }
+    out = record_.substr(static_cast<size_t>(token.column - 1), length);
+    return true;
+  }
 
  private:
   const std::string& record_;
+  Spacing spacing_;
   int p_ = 1;
 };
 
 class Loader {
  public:
-  Loader(Configuration& configuration, LoadReport& report) : c_(configuration), report_(report) {}
+  Loader(Configuration& configuration, LoadReport& report, Spacing spacing)
+      : c_(configuration), report_(report), spacing_(spacing) {}
 
   // False on the fatal case.
   bool apply(const std::string& record) {
-    RecordReader tokens(record);
+    RecordReader tokens(record, spacing_);
     std::string word;
-    if (!tokens.next(word)) return true;
+    if (!tokens.word(word)) return true;
     int keyword = findKeyword(word, kFirstRecordKeyword, static_cast<int>(keywordTable.size()) - 1);
     if (keyword < 0) {
       notRecognized(record, word);
@@ -88,7 +105,7 @@ class Loader {
       }
       case FILE:
       case SPOOL: {
-        if (!tokens.next(value)) break;
+        if (!tokens.word(value)) break;
         int first = keyword == FILE ? kSubKeywordsOfFile : kSubKeywordsOfSpool;
         int last = keyword == FILE ? kFirstRecordKeyword - 1 : kSubKeywordsOfFile - 1;
         int sub = findKeyword(value, first, last);
@@ -127,7 +144,7 @@ class Loader {
           c_.configPassword = padTo(value, 8);
         break;
       case OPTN:
-        if (tokens.next(value)) c_.processorControlOption = value == optionKeyword ? "Y" : "N";
+        if (tokens.word(value)) c_.processorControlOption = value == optionKeyword ? "Y" : "N";
         break;
       default:  // END, KYBD
         break;
@@ -153,6 +170,7 @@ class Loader {
 
   Configuration& c_;
   LoadReport& report_;
+  Spacing spacing_;
   int user_ = -1;
   int device_ = 0;
 };
@@ -182,9 +200,10 @@ std::string convertRecord(std::string_view bytes) {
   return record;
 }
 
-LoadReport readConfigurationImage(std::string_view image, Configuration& configuration) {
+LoadReport readConfigurationImage(std::string_view image, Configuration& configuration,
+                                  Spacing spacing) {
   LoadReport report;
-  Loader loader(configuration, report);
+  Loader loader(configuration, report, spacing);
   for (size_t offset = 0; offset < image.size(); offset += kRecordLength) {
     ++report.records;
     if (!loader.apply(convertRecord(image.substr(offset, kRecordLength)))) return report;

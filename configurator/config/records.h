@@ -40,8 +40,17 @@ struct LoadReport {
   bool tooMany = false;            // the fatal case: the program must end
 };
 
+// How a value is taken from its record. The screens work on the bare tokens; the writer puts one
+// blank after each value, so the blanks beyond that one before the next token are the padding the
+// value was written with, and keeping them lets the same file be written again byte for byte.
+enum class Spacing {
+  Tokens,     // the bare token (and the four 8-character values blank-padded to 8)
+  AsWritten,  // the token with the blanks that follow it, less one, when another token follows
+};
+
 // Applies a file image (the bytes of CONFIG.1KR, empty when there is none) to the configuration,
 // which holds the defaults. On tooMany the configuration is partly filled and must not be used.
-LoadReport readConfigurationImage(std::string_view image, Configuration& configuration);
+LoadReport readConfigurationImage(std::string_view image, Configuration& configuration,
+                                  Spacing spacing = Spacing::Tokens);
 
 }  // namespace config

@@ -32,19 +32,19 @@ FileWrite writeWorkFile(const Dos& dos, std::string_view image) {
 
 }  // namespace
 
-FileWrite writeConfigurationFile(const Dos& dos, const Configuration& configuration) {
+FileWrite writeConfigurationFile(const Dos& dos, const Configuration& configuration,
+                                 std::string_view name) {
   deleteWorkFile(dos);
   FileWrite result = writeWorkFile(dos, encodeConfiguration(configuration));
   if (result.status == Status::Written) {
-    DosError e = dos.replace(kWorkFileName, kConfigFileName);
+    DosError e = dos.replace(kWorkFileName, name);
     if (e == DosError::None) return result;
     uint64_t length = 0;
     // The rename took place but the folder could not be flushed: the new file is there, yet may
     // not survive a power loss.
     if (dos.fileLength(kWorkFileName, length) == DosError::FileNotFound)
       return FileWrite{Status::NotConfirmed, "", e};
-    result = failed(
-        "Cannot rename " + std::string(kWorkFileName) + " to " + std::string(kConfigFileName), e);
+    result = failed("Cannot rename " + std::string(kWorkFileName) + " to " + std::string(name), e);
   }
   // A half-written work file is of no use; the configuration stays in memory.
   deleteWorkFile(dos);

@@ -3,8 +3,10 @@
 // says what happened.
 
 #include <string>
+#include <string_view>
 
 #include "configurator/config/configuration.h"
+#include "configurator/config/files.h"
 #include "platform/dos.h"
 
 namespace config {
@@ -24,7 +26,8 @@ struct FileWrite {
 };
 
 // Deletes the start-up reservation (so that its space is free for the new file), writes the work
-// file completely, flushes it and renames it over CONFIG.1KR.
-FileWrite writeConfigurationFile(const platform::Dos& dos, const Configuration& configuration);
+// file completely, flushes it and renames it over CONFIG.1KR (or the file named).
+FileWrite writeConfigurationFile(const platform::Dos& dos, const Configuration& configuration,
+                                 std::string_view name = kConfigFileName);
 
 }  // namespace config

@@ -1,0 +1,60 @@
+#pragma once
+// The configurator's subcommands, which work on CONFIG.1KR without the screen: show, check,
+// export and import. They read and write the files through the same code as the screens and END,
+// and check values with the screens' own rules, so that neither can take what the other refuses.
+//
+// Exit statuses: 0 done (check: no problem found); 1 refused (check: problems found; a wrong or
+// missing password; import: a value or the JSON refused); 2 a file could not be read or written.
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "platform/dos.h"
+
+namespace flow {
+
+inline constexpr int kCommandDone = 0;
+inline constexpr int kCommandRefused = 1;
+inline constexpr int kCommandFileError = 2;
+
+// The configurator password as the user gave it, or nothing when it cannot be asked for.
+using PasswordSource = std::function<std::optional<std::string>()>;
+
+// KRVACON_PASSWORD when it is set, otherwise asked on the terminal (/dev/tty) without echo.
+std::optional<std::string> passwordFromEnvironmentOrTerminal();
+
+// Each command's FILE: a host path to the configuration file; empty for CONFIG.1KR on C:.
+struct ShowOptions {
+  std::string file;
+  bool secrets = false;  // passwords in the clear; needs the password
+  PasswordSource password;
+};
+struct CheckOptions {
+  std::string file;
+};
+struct ExportOptions {
+  std::string file;
+  PasswordSource password;
+};
+struct ImportOptions {
+  std::string json;  // a host path; "-" for standard input
+  std::string file;
+  bool allocate = false;  // create or enlarge the minidisk files
+  PasswordSource password;
+  std::istream* standardInput = nullptr;
+};
+
+// `drives` are the PC's drives: C: holds CONFIG.1KR unless a FILE is named, and the system files
+// and minidisk files are looked for on them.
+int showCommand(const platform::Dos& drives, const ShowOptions& options, std::ostream& out,
+                std::ostream& err);
+int checkCommand(const platform::Dos& drives, const CheckOptions& options, std::ostream& out,
+                 std::ostream& err);
+int exportCommand(const platform::Dos& drives, const ExportOptions& options, std::ostream& out,
+                  std::ostream& err);
+int importCommand(const platform::Dos& drives, const ImportOptions& options, std::ostream& out,
+                  std::ostream& err);
+
+}  // namespace flow

@@ -1,0 +1,248 @@
+#include "configurator/flow/json_schema.h"
+
+#include <nlohmann/json.hpp>
+
+#include "configurator/config/rules.h"
+#include "configurator/flow/field_checks.h"
+
+namespace flow {
+namespace {
+
+using config::Configuration;
+using Json = nlohmann::ordered_json;
+namespace device = config::device;
+
+constexpr size_t kPadded = 8;
+
+std::string bare(std::string_view text) {
+  return std::string(config::trimRight(text));
+}
+
+// What the loader and the screens keep at 8 characters: padded when shorter, and left as it is
+// when longer, so that the field check reports it instead of a silent cut.
+std::string padded(std::string value) {
+  if (value.size() < kPadded) value.resize(kPadded, ' ');
+  return value;
+}
+
+// The screens fold what is typed to capitals.
+std::string upperCase(std::string text) {
+  for (char& ch : text)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return text;
+}
+
+// Reads one JSON object against the names it may hold, reporting at its path.
+class ObjectReader {
+ public:
+  ObjectReader(const Json& object, std::string path, std::vector<JsonProblem>& problems)
+      : object_(object), path_(std::move(path)), problems_(problems) {}
+
+  // True when the value was there and is a string.
+  bool read(std::string_view name, std::string& out, bool required) {
+    known_.emplace_back(name);
+    const auto it = object_.find(std::string(name));
+    if (it == object_.end()) {
+      if (required) report(path_ + "/" + std::string(name), "missing");
+      return false;
+    }
+    if (!it->is_string()) {
+      report(path_ + "/" + std::string(name), "must be a string");
+      return false;
+    }
+    out = upperCase(it->get<std::string>());
+    return true;
+  }
+  // The member, if there is one; `name` is then known.
+  const Json* member(std::string_view name) {
+    known_.emplace_back(name);
+    const auto it = object_.find(std::string(name));
+    return it == object_.end() ? nullptr : &*it;
+  }
+  void refuseUnknown() {
+    for (const auto& [key, value] : object_.items()) {
+      bool known = false;
+      for (const std::string& name : known_) known = known || name == key;
+      if (!known) report(path_ + "/" + key, "not a name of this schema");
+    }
+  }
+  void report(std::string path, std::string message) {
+    problems_.push_back(JsonProblem{std::move(path), std::move(message)});
+  }
+
+ private:
+  const Json& object_;
+  std::string path_;
+  std::vector<JsonProblem>& problems_;
+  std::vector<std::string> known_;
+};
+
+bool requireObject(const Json& value, const std::string& path, std::vector<JsonProblem>& problems) {
+  if (value.is_object()) return true;
+  problems.push_back(JsonProblem{path, "must be an object"});
+  return false;
+}
+
+void readDevice(const Json& value, const std::string& path, Configuration& c, int slot, int e,
+                std::vector<JsonProblem>& problems) {
+  if (!requireObject(value, path, problems)) return;
+  ObjectReader reader(value, path, problems);
+  std::string kind;
+  if (!reader.read("kind", kind, true)) return;
+  config::Entry& entry = c.entry(slot, e);
+  if (kind == "MINIDISK") {
+    entry[device::deviceKind] = "M";
+    for (int f = 0; f < static_cast<int>(kMinidiskNames.size()); ++f)
+      reader.read(kMinidiskNames[f], entry[f + 1], f < device::readSharePassword - 1);
+  } else if (kind == "LINK") {
+    entry[device::deviceKind] = "L";
+    for (int f = 0; f < static_cast<int>(kLinkNames.size()); ++f)
+      reader.read(kLinkNames[f], entry[f + 1], true);
+    entry[device::ownerUserId] = padded(entry[device::ownerUserId]);
+  } else {
+    reader.report(path + "/kind", "must be \"minidisk\" or \"link\"");
+    return;
+  }
+  reader.refuseUnknown();
+}
+
+void readUser(const Json& value, const std::string& path, Configuration& c, int slot,
+              std::vector<JsonProblem>& problems) {
+  if (!requireObject(value, path, problems)) return;
+  ObjectReader reader(value, path, problems);
+  config::Entry& environment = c.entry(slot, 0);
+  for (int f = 0; f < static_cast<int>(kEnvironmentNames.size()); ++f)
+    reader.read(kEnvironmentNames[f], environment[f], f != config::env::autoIplEnvironment);
+  environment[config::env::userId] = padded(environment[config::env::userId]);
+  if (const Json* devices = reader.member("devices")) {
+    if (!devices->is_array()) {
+      reader.report(path + "/devices", "must be an array");
+    } else {
+      for (size_t i = 0; i < devices->size(); ++i) {
+        const std::string at = path + "/devices/" + std::to_string(i);
+        if (i >= config::kLastDevice) {
+          reader.report(at, "Exceeding maximum of 26 minidisks and/or links");
+          break;
+        }
+        readDevice((*devices)[i], at, c, slot, static_cast<int>(i) + config::kFirstDevice,
+                   problems);
+      }
+    }
+  }
+  reader.refuseUnknown();
+}
+
+}  // namespace
+
+std::string exportConfiguration(const Configuration& c) {
+  Json json;
+  json["version"] = kSchemaVersion;
+  Json system = Json::object();
+  for (int k = 0; k < static_cast<int>(kSettingNames.size()); ++k)
+    system[kSettingNames[k]] =
+        k == config::setting::autologUserId ? bare(c.systemSettings[k]) : c.systemSettings[k];
+  json["system"] = system;
+  json[kOptionName] = c.processorControlOption;
+  json[kPasswordName] = bare(c.configPassword);
+  Json users = Json::array();
+  for (int slot : config::usedSlots(c)) {
+    const config::Entry& environment = c.entry(slot, 0);
+    Json user;
+    for (int f = 0; f < static_cast<int>(kEnvironmentNames.size()); ++f)
+      user[kEnvironmentNames[f]] = f == config::env::userId ? bare(environment[f]) : environment[f];
+    Json devices = Json::array();
+    for (int e = config::kFirstDevice; e <= config::kLastDevice; ++e) {
+      const config::Entry& entry = c.entry(slot, e);
+      Json item;
+      if (c.isMinidisk(slot, e)) {
+        item["kind"] = "minidisk";
+        for (int f = 0; f < static_cast<int>(kMinidiskNames.size()); ++f)
+          item[kMinidiskNames[f]] = entry[f + 1];
+      } else if (c.isLink(slot, e)) {
+        item["kind"] = "link";
+        for (int f = 0; f < static_cast<int>(kLinkNames.size()); ++f)
+          item[kLinkNames[f]] = f == 0 ? bare(entry[f + 1]) : entry[f + 1];
+      } else {
+        continue;
+      }
+      devices.push_back(item);
+    }
+    user["devices"] = devices;
+    users.push_back(user);
+  }
+  json["users"] = users;
+  return json.dump(2) + "\n";
+}
+
+JsonImport importConfiguration(std::string_view text) {
+  JsonImport result;
+  Configuration& c = result.configuration;
+  config::setDefaults(c);
+  std::vector<JsonProblem>& problems = result.problems;
+
+  Json json;
+  try {
+    json = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    problems.push_back(JsonProblem{"", "not JSON: parse error at byte " + std::to_string(e.byte)});
+    return result;
+  }
+  if (!requireObject(json, "", problems)) return result;
+  ObjectReader root(json, "", problems);
+  const Json* version = root.member("version");
+  if (version == nullptr) {
+    root.report("/version", "missing");
+    return result;
+  }
+  if (!version->is_number_integer() || *version != kSchemaVersion) {
+    root.report("/version", "schema version " + version->dump() + " is not known here (version " +
+                                std::to_string(kSchemaVersion) + " is)");
+    return result;
+  }
+
+  if (const Json* system = root.member("system")) {
+    if (requireObject(*system, "/system", problems)) {
+      ObjectReader reader(*system, "/system", problems);
+      for (int k = 0; k < static_cast<int>(kSettingNames.size()); ++k)
+        reader.read(kSettingNames[k], c.systemSettings[k], false);
+      reader.refuseUnknown();
+    }
+  }
+  std::string& autolog = c.setting(config::setting::autologUserId);
+  autolog = padded(autolog);
+  root.read(kOptionName, c.processorControlOption, false);
+  if (root.read(kPasswordName, c.configPassword, true)) c.configPassword = padded(c.configPassword);
+
+  if (const Json* users = root.member("users")) {
+    if (!users->is_array()) {
+      root.report("/users", "must be an array");
+    } else {
+      for (size_t i = 0; i < users->size(); ++i) {
+        const std::string at = "/users/" + std::to_string(i);
+        if (i >= config::kUserSlots) {
+          root.report(at, "Exceeding maximum of 20 users");
+          break;
+        }
+        readUser((*users)[i], at, c, static_cast<int>(i), problems);
+      }
+    }
+  }
+  root.refuseUnknown();
+  return result;
+}
+
+std::string jsonPath(const Configuration& c, int slot, int entry, std::string_view field) {
+  const std::string name(field);
+  if (slot == config::kNone)
+    return name == kOptionName || name == kPasswordName ? "/" + name : "/system/" + name;
+  int user = 0;
+  for (int s = 0; s < slot; ++s) user += c.slotUsed(s) ? 1 : 0;
+  std::string path = "/users/" + std::to_string(user);
+  if (entry == 0) return path + "/" + name;
+  int item = 0;
+  for (int e = config::kFirstDevice; e < entry; ++e)
+    item += c.isMinidisk(slot, e) || c.isLink(slot, e) ? 1 : 0;
+  return path + "/devices/" + std::to_string(item) + "/" + name;
+}
+
+}  // namespace flow
