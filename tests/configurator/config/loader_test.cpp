@@ -239,6 +239,25 @@ TEST(ReadConfigurationImage, HandlesEachKindOfRecord) {
   }
 }
 
+// Kept as written, a value carries the blanks beyond the one separator, so that it is written
+// again as it was; what is compared (keywords, sub-keywords, the option) stays bare, and what
+// ends its record has nothing to keep.
+TEST(ReadConfigurationImage, AsWrittenKeepsEachValuesPaddingButNotTheKeywords) {
+  Configuration loaded = defaults();
+  config::LoadReport report = config::readConfigurationImage(
+      records({"FILE   CPNUC   C:KN.1KR   ", "OPTN  MANOPS  ", "USER MAINT      PW   X",
+               "STOR 512   ", "MDSK 191 C 100   W RPW      WPW", "LINK MAINT    191 192 R   "}),
+      loaded, config::Spacing::AsWritten);
+  EXPECT_TRUE(report.lines.empty());
+  Configuration expected = defaults();
+  expected.setting(config::setting::cpNucleusFile) = "C:KN.1KR";
+  expected.processorControlOption = "Y";
+  expected.entry(0, 0) = {"MAINT   ", "PW  ", "512", "", "", "", "", ""};
+  expected.entry(0, 1) = {"M", "191", "C", "100  ", "W", "RPW     ", "WPW", ""};
+  expected.entry(0, 2) = {"L", "MAINT   ", "191", "192", "R", "", "", ""};
+  EXPECT_EQ(firstDifference(loaded, expected), "");
+}
+
 TEST(NextToken, FindsTokensInColumns1To79AndMovesPastThem) {
   std::string record = padTo("  AB C", 78) + "XY";  // X in column 79, Y in column 80
   int p = 1;

@@ -1,0 +1,513 @@
+#include "configurator/flow/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "configurator/commit/checks.h"
+#include "configurator/config/writer.h"
+#include "configurator/flow/json_schema.h"
+#include "tests/configurator/commit/commit_fixture.h"
+#include "tests/configurator/config/file_images.h"
+
+namespace {
+
+using config::Configuration;
+using config::padTo;
+using Json = nlohmann::ordered_json;
+using Lines = std::vector<std::string>;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Lines lines(const std::string& text) {
+  Lines out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// ---- Configurations ----
+
+void setUser(Configuration& c, int slot, std::string_view id, std::string password,
+             std::string storage, std::string aipl = "") {
+  c.entry(slot, 0) = {
+      padTo(id, 8), std::move(password), std::move(storage), std::move(aipl), "", "", "", ""};
+}
+
+// Two users, a minidisk and a link to it, the option on and an autolog user.
+Configuration workedExample() {
+  Configuration c = config_testing::defaults();
+  c.processorControlOption = "Y";
+  c.setting(config::setting::autologUserId) = "MAINT   ";
+  setUser(c, 0, "MAINT", "MPW", "1024", "TWS");
+  c.entry(0, 1) = {"M", "191", "C", "100", "W", "", "", ""};
+  setUser(c, 1, "GUEST", "GPW", "512");
+  c.entry(1, 1) = {"L", "MAINT   ", "191", "192", "R", "", "", ""};
+  return c;
+}
+
+// 20 users of 26 entries each: minidisks, and links to the first user's minidisks.
+Configuration largest() {
+  Configuration c = workedExample();
+  for (int slot = 0; slot < config::kUserSlots; ++slot) {
+    setUser(c, slot, "U" + std::to_string(slot), "PW" + std::to_string(slot), "4096", "TWS");
+    for (int e = 1; e <= config::kLastDevice; ++e) {
+      const std::string address = std::to_string(100 + e);
+      if (e % 2 == 1)
+        c.entry(slot, e) = {"M", address, "D", "20480", "R", "READ", "WRITE", ""};
+      else
+        c.entry(slot, e) = {"L", "U0      ", std::to_string(100 + e - 1), address, "W", "", "", ""};
+    }
+  }
+  c.setting(config::setting::autologUserId) = "U19     ";
+  return c;
+}
+
+// Every value as the screens store it: as wide as its field, blank-padded.
+Configuration typedOnTheScreens() {
+  Configuration c = config_testing::defaults();
+  const int widths[] = {1, 1, 3, 14, 14, 14, 14, 14, 14, 14, 14, 14, 3, 3, 8};
+  for (int k = 0; k <= config::setting::autologUserId; ++k)
+    c.systemSettings[k] = padTo(c.systemSettings[k], widths[k]);
+  c.configPassword = "NEW     ";
+  setUser(c, 0, "MAINT", "MPW     ", "512 ", "TWS     ");
+  c.entry(0, 1) = {"M", "191", "C", "100  ", "W", "RPW     ", "WPW     ", "C"};
+  c.entry(0, 2) = {"M", "192", "A", "7    ", "R", "        ", "        ", "C"};
+  c.entry(0, 3) = {"L", "MAINT   ", "191", "193", "R", "", "", ""};
+  return c;
+}
+
+// ---- The commands on a C: of their own ----
+
+class Commands : public ::testing::Test {
+ protected:
+  void writeConfiguration(const Configuration& c) {
+    t.machine.c.write("CONFIG.1KR", config::encodeConfiguration(c));
+  }
+  std::string file() const { return t.machine.c.read("CONFIG.1KR"); }
+  bool exists(std::string_view name) const { return t.machine.c.exists(name); }
+  const platform::Dos& drives() { return t.pc.dos(); }
+  flow::PasswordSource password() {
+    return [this] { return typed; };
+  }
+
+  Outcome show(bool secrets = false) {
+    flow::ShowOptions options{"", secrets, password()};
+    return run([&](std::ostream& o, std::ostream& e) {
+      return flow::showCommand(drives(), options, o, e);
+    });
+  }
+  Outcome check() {
+    return run([&](std::ostream& o, std::ostream& e) {
+      return flow::checkCommand(drives(), flow::CheckOptions{}, o, e);
+    });
+  }
+  Outcome exportJson() {
+    flow::ExportOptions options{"", password()};
+    return run([&](std::ostream& o, std::ostream& e) {
+      return flow::exportCommand(drives(), options, o, e);
+    });
+  }
+  Outcome import(const std::string& json, bool allocate = false) {
+    std::istringstream in(json);
+    flow::ImportOptions options{"-", "", allocate, password(), &in};
+    return run([&](std::ostream& o, std::ostream& e) {
+      return flow::importCommand(drives(), options, o, e);
+    });
+  }
+
+  commit_testing::Configurator t;
+  std::optional<std::string> typed = "QUARTZ";
+
+ private:
+  Outcome run(const std::function<int(std::ostream&, std::ostream&)>& command) {
+    std::ostringstream out, err;
+    Outcome r;
+    r.status = command(out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+  }
+};
+
+// ---- export, then import ----
+
+TEST_F(Commands, ExportThenImportGivesBackTheSameBytes) {
+  const struct {
+    const char* name;
+    Configuration configuration;
+    const char* password;
+  } cases[] = {
+      {"the worked example", workedExample(), "quartz"},
+      {"the default file", config_testing::defaults(), "QUARTZ"},
+      {"the largest file", largest(), "QUARTZ"},
+      {"values padded as typed on the screens", typedOnTheScreens(), "new"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    writeConfiguration(test.configuration);
+    const std::string before = file();
+    typed = test.password;
+    const Outcome exported = exportJson();
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.err, "");
+    EXPECT_EQ(file(), before) << "export changed the file";
+
+    // Another file in between, so that the import must write every byte.
+    writeConfiguration(config_testing::defaults());
+    typed = "QUARTZ";
+    const Outcome imported = import(exported.out);
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out, "CONFIG.1KR written\n");
+    EXPECT_TRUE(file() == before) << "the imported file differs";
+    EXPECT_FALSE(exists("CONFIG.UT1"));
+  }
+}
+
+TEST_F(Commands, ExportListsUsersAndDevicesInFileOrderWithVersionAndPasswords) {
+  Configuration c = workedExample();
+  // A free slot and a free entry: the JSON form has no gaps, the file neither.
+  c.userTable[3] = c.userTable[1];
+  c.deleteUser(1);
+  c.entry(3, 4) = c.entry(3, 1);
+  c.entry(3, 1)[config::device::deviceKind].clear();
+  writeConfiguration(c);
+  const Outcome exported = exportJson();
+  ASSERT_EQ(exported.status, 0);
+  const Json json = Json::parse(exported.out);
+  EXPECT_EQ(json["version"], 1);
+  EXPECT_EQ(json["configPassword"], "QUARTZ");
+  EXPECT_EQ(json["system"]["autologUserId"], "MAINT");
+  ASSERT_EQ(json["users"].size(), 2u);
+  EXPECT_EQ(json["users"][0]["logonPassword"], "MPW");
+  EXPECT_EQ(json["users"][1]["userId"], "GUEST");
+  EXPECT_EQ(json["users"][1]["devices"][0],
+            Json::parse(R"({"kind": "link", "ownerUserId": "MAINT", "ownerVirtualAddress": "191",
+                            "virtualAddress": "192", "accessMode": "R"})"));
+}
+
+// ---- import refusals ----
+
+Json exampleJson() {
+  return Json::parse(flow::exportConfiguration(workedExample()));
+}
+
+TEST_F(Commands, ImportRefusesWhatTheScreensRefuseAndNamesItsPath) {
+  using Change = std::function<void(Json&)>;
+  auto set = [](std::string pointer, Json value) -> Change {
+    return [=](Json& j) { j[Json::json_pointer(pointer)] = value; };
+  };
+  const struct {
+    const char* name;
+    Change change;
+    std::string line;
+  } cases[] = {
+      {"drive", set("/system/spoolDirectoryDrive", "E"),
+       "/system/spoolDirectoryDrive: Invalid Drive ID in Field 1"},
+      {"spool count", set("/system/maxSpoolFiles", "0"),
+       "/system/maxSpoolFiles: Invalid Number in Field 3"},
+      {"system file on a diskette", set("/system/cpNucleusFile", "A:KN.1KR"),
+       "/system/cpNucleusFile: Invalid File ID in Field 4"},
+      {"file name too long for its field", set("/system/cpNucleusFile", "C:NUCLEUS.1KR.X"),
+       "/system/cpNucleusFile: longer than its field of 14 characters"},
+      {"printer at the terminal address", set("/system/terminalAddress", "00e"),
+       "/system/terminalAddress: Printer and Terminal address must not be the same"},
+      {"option", set("/processorControlOption", "X"),
+       "/processorControlOption: Response must be Y or N in field 1"},
+      {"password character", set("/configPassword", "A.B"),
+       "/configPassword: Invalid character/s in password"},
+      {"blank password", set("/configPassword", ""), "/configPassword: must not be blank"},
+      {"storage above 4096K", set("/users/0/storageSize", "4100"),
+       "/users/0/storageSize: Size of storage greater than 4096K"},
+      {"storage not in 4K", set("/users/0/storageSize", "1022"),
+       "/users/0/storageSize: Please provide storage size in 4K multiples."},
+      {"no logon password", set("/users/1/logonPassword", " "),
+       "/users/1/logonPassword: Please provide password"},
+      {"USERID of nine", set("/users/1/userId", "ABCDEFGHI"),
+       "/users/1/userId: longer than its field of 8 characters"},
+      {"duplicate USERID", set("/users/1/userId", "maint"),
+       "/users/1/userId: Duplicate USERID. This ID already exists"},
+      {"709 blocks on a diskette",
+       [](Json& j) {
+         j["users"][0]["devices"][0]["driveId"] = "A";
+         j["users"][0]["devices"][0]["blockCount"] = "709";
+       },
+       "/users/0/devices/0/blockCount: Invalid, value too large, or leading blank in Field 3"},
+      {"mode", set("/users/0/devices/0/accessMode", "X"),
+       "/users/0/devices/0/accessMode: Must be W or R in Field 4"},
+      {"write password alone", set("/users/0/devices/0/writeSharePassword", "WPW"),
+       "/users/0/devices/0/readSharePassword: Read password prerequisite for write password"},
+      {"minidisk at the printer address", set("/users/0/devices/0/virtualAddress", "00E"),
+       "/users/0/devices/0/virtualAddress: Duplicate device address. This user has another 00E"},
+      {"link without owner", set("/users/1/devices/0/ownerUserId", ""),
+       "/users/1/devices/0/ownerUserId: Please Provide ID in Field 1"},
+      {"link without its own address", set("/users/1/devices/0/virtualAddress", ""),
+       "/users/1/devices/0/virtualAddress: must not be blank"},
+      {"two devices at one address",
+       [](Json& j) { j["users"][1]["devices"].push_back(j["users"][1]["devices"][0]); },
+       "/users/1/devices/1/virtualAddress: Duplicate device address. This user has another 192"},
+      {"a 21st user",
+       [](Json& j) {
+         for (int i = 2; i <= 20; ++i) {
+           Json user = j["users"][1];
+           user["userId"] = "U" + std::to_string(i);
+           j["users"].push_back(user);
+         }
+       },
+       "/users/20: Exceeding maximum of 20 users"},
+      {"a 27th entry",
+       [](Json& j) {
+         for (int i = 1; i <= 26; ++i) {
+           Json minidisk = j["users"][0]["devices"][0];
+           minidisk["virtualAddress"] = std::to_string(200 + i);
+           j["users"][0]["devices"].push_back(minidisk);
+         }
+       },
+       "/users/0/devices/26: Exceeding maximum of 26 minidisks and/or links"},
+      {"the autolog user undefined", set("/system/autologUserId", "NOBODY"),
+       "/system/autologUserId: AUTOLOG user NOBODY   does not exist"},
+      {"a schema version not known", set("/version", 2),
+       "/version: schema version 2 is not known here (version 1 is)"},
+      {"no version", [](Json& j) { j.erase("version"); }, "/version: missing"},
+      {"a name the schema does not have", set("/users/0/colour", "RED"),
+       "/users/0/colour: not a name of this schema"},
+      {"a number for a text", set("/users/0/storageSize", 1024),
+       "/users/0/storageSize: must be a string"},
+      {"a device of no kind", set("/users/0/devices/0/kind", "tape"),
+       "/users/0/devices/0/kind: must be \"minidisk\" or \"link\""},
+  };
+  writeConfiguration(workedExample());
+  const std::string before = file();
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    Json json = exampleJson();
+    test.change(json);
+    const Outcome r = import(json.dump());
+    EXPECT_EQ(r.status, flow::kCommandRefused);
+    EXPECT_EQ(lines(r.err), (Lines{test.line, "CONFIG.1KR has not been changed."}));
+    EXPECT_TRUE(file() == before);
+    EXPECT_FALSE(exists("CONFIG.UT1"));
+  }
+}
+
+TEST_F(Commands, ImportReportsEveryFailureAndTakesNoBadJson) {
+  writeConfiguration(workedExample());
+  const std::string before = file();
+  Json json = exampleJson();
+  json["system"]["spoolFilesDrive"] = "Z";
+  json["users"][0]["storageSize"] = "5000";
+  json["users"][1]["devices"][0]["accessMode"] = "Q";
+  Outcome r = import(json.dump());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(lines(r.err), (Lines{"/system/spoolFilesDrive: Invalid Drive ID in Field 2",
+                                 "/users/0/storageSize: Size of storage greater than 4096K",
+                                 "/users/1/devices/0/accessMode: Must be W or R in Field 4",
+                                 "CONFIG.1KR has not been changed."}));
+
+  for (const char* text : {"{", "", "[1, 2]", "\"version\""}) {
+    SCOPED_TRACE(text);
+    r = import(text);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("(JSON): "), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(file() == before);
+}
+
+TEST_F(Commands, ImportFillsWhatIsLeftOutWithDefaultsAndTakesSmallLetters) {
+  const Outcome r = import(R"({"version": 1, "configPassword": "secret", "users": [
+      {"userId": "maint", "logonPassword": "pw", "storageSize": "512"}]})");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Configuration expected = config_testing::defaults();
+  expected.configPassword = "SECRET  ";
+  setUser(expected, 0, "MAINT", "PW", "512");
+  EXPECT_TRUE(file() == config::encodeConfiguration(expected));
+}
+
+// ---- the password ----
+
+TEST_F(Commands, AWrongOrMissingPasswordChangesNothingAndShowsNothing) {
+  writeConfiguration(workedExample());
+  const std::string before = file();
+  const std::string json = flow::exportConfiguration(typedOnTheScreens());
+  for (std::optional<std::string> attempt :
+       {std::optional<std::string>("WRONG"), std::optional<std::string>("QUARTZ  X"),
+        std::optional<std::string>(" QUARTZ"), std::optional<std::string>()}) {
+    SCOPED_TRACE(attempt.value_or("(none)"));
+    typed = attempt;
+    for (const Outcome& r : {import(json), exportJson(), show(true)}) {
+      EXPECT_EQ(r.status, flow::kCommandRefused);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err.find("MPW"), std::string::npos);
+    }
+    EXPECT_TRUE(file() == before);
+  }
+}
+
+// ---- show ----
+
+TEST_F(Commands, ShowHidesPasswordsUnlessAskedAndChangesNothing) {
+  Configuration c = typedOnTheScreens();
+  writeConfiguration(c);
+  const std::string before = file();
+  const Outcome plain = show();
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const Lines shown = lines(plain.out);
+  auto has = [&](const std::string& line) {
+    return std::find(shown.begin(), shown.end(), line) != shown.end();
+  };
+  EXPECT_TRUE(has("  13 Printer device address                00E"));
+  EXPECT_TRUE(has("  15 Autolog ID                            none"));
+  EXPECT_TRUE(has("Configurator password                      ********"));
+  EXPECT_TRUE(has("User MAINT"));
+  EXPECT_TRUE(has("  Storage                                  512K"));
+  EXPECT_TRUE(
+      has("  Minidisk 191                             drive C, 100 blocks, mode W, file "
+          "C:MAINT.191"));
+  EXPECT_TRUE(
+      has("                                           read password ********, write "
+          "password ********"));
+  EXPECT_TRUE(has("  Link 193                                 to MAINT 191, mode R"));
+  for (const char* secret : {"MPW", "RPW", "WPW", "NEW"})
+    EXPECT_EQ(plain.out.find(secret), std::string::npos) << secret;
+
+  typed = "new";
+  const Outcome secrets = show(true);
+  ASSERT_EQ(secrets.status, 0) << secrets.err;
+  for (const char* secret : {"MPW", "RPW", "WPW", "NEW"})
+    EXPECT_NE(secrets.out.find(secret), std::string::npos) << secret;
+  EXPECT_TRUE(file() == before);
+  EXPECT_FALSE(exists("CONFIG.UT1"));
+}
+
+TEST_F(Commands, TheLoadersMessagesGoToStandardErrorAndAnEmptyFileStays) {
+  Outcome r = show();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "Configuration File Not Found. Using Defaults.\n");
+  EXPECT_NE(r.out.find("Users: 0"), std::string::npos);
+
+  t.machine.c.write("CONFIG.1KR", "");
+  r = show();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(exists("CONFIG.1KR")) << "the screens delete an empty file; show must not";
+
+  t.machine.c.write("CONFIG.1KR", config_testing::records({"XYZ 1", "STOR 512"}));
+  r = show();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(lines(r.err), (Lines{"XYZ 1", "THE TOKEN XYZ NOT RECOGNIZED"}));
+}
+
+// ---- check ----
+
+TEST_F(Commands, CheckFindsWhatEndFinds) {
+  using Build = std::function<void(commit_testing::Configurator&)>;
+  const struct {
+    const char* name;
+    Build build;
+  } cases[] = {
+      {"a link to a missing user",
+       [](commit_testing::Configurator& c) { c.addLink(c.addUser("OP"), "MAINT", "191", "291"); }},
+      {"a link to a link",
+       [](commit_testing::Configurator& c) {
+         int maint = c.addUser("MAINT");
+         c.addMinidisk(maint, "191", "C", "10");
+         c.addLink(maint, "MAINT", "191", "192");
+         c.addLink(c.addUser("OP"), "MAINT", "192", "291");
+       }},
+      {"devices at the printer and terminal addresses",
+       [](commit_testing::Configurator& c) {
+         int maint = c.addUser("MAINT");
+         c.addMinidisk(maint, "191", "C", "10");
+         c.addLink(maint, "MAINT", "191", "192");
+         c.configuration.setting(config::setting::printerAddress) = "191";
+         c.configuration.setting(config::setting::terminalAddress) = "192";
+       }},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    commit_testing::Configurator end;
+    test.build(end);
+    end.createSystemFiles();
+    writeConfiguration(end.configuration);
+    t.createSystemFiles();
+    t.machine.c.write("MAINT.191", std::string(10 * 512, '\0'));
+
+    Lines endLines;
+    if (commit::validateLinks(end.forms, end.configuration)) endLines = end.rows(3);
+    if (commit::validateDeviceAddresses(end.forms, end.configuration)) {
+      const Lines more = end.rows(3);
+      endLines.insert(endLines.end(), more.begin(), more.end());
+    }
+    ASSERT_FALSE(endLines.empty());
+    const Outcome r = check();
+    EXPECT_EQ(r.status, 1);
+    const Lines found = lines(r.out);
+    for (const std::string& line : endLines)
+      EXPECT_NE(std::find(found.begin(), found.end(), line), found.end()) << line << "\n" << r.out;
+  }
+}
+
+TEST_F(Commands, CheckReportsFilesAutologAndValuesNoScreenTakes) {
+  Configuration c = workedExample();
+  c.setting(config::setting::autologUserId) = "NOBODY  ";
+  c.entry(0, 0)[config::env::storageSize] = "1001";
+  c.entry(1, 2) = {"M", "291", "C", "100", "W", "", "", ""};
+  writeConfiguration(c);
+  t.createSystemFiles();
+  std::filesystem::remove(t.machine.c / "TWS.1KR");
+  t.machine.c.write("GUEST.291", std::string(80 * 512, '\0'));
+  const Outcome r = check();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(lines(r.out),
+            (Lines{"User MAINT storageSize: Please provide storage size in 4K multiples.",
+                   "File C:TWS.1KR not found", "AUTOLOG user NOBODY   does not exist",
+                   "User MAINT    minidisk 191: C:MAINT.191 does not exist",
+                   "User GUEST    minidisk 291: C:GUEST.291 has 80 blocks, fewer than the 100 "
+                   "blocks requested"}));
+}
+
+TEST_F(Commands, CheckExitsZeroWhenCleanAndTwoWhenTheFileCannotBeRead) {
+  writeConfiguration(workedExample());
+  t.createSystemFiles();
+  t.machine.c.write("MAINT.191", std::string(100 * 512, '\0'));
+  Outcome r = check();
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "");
+
+  std::vector<std::string> users;
+  for (int i = 0; i < 21; ++i) users.push_back("USER U" + std::to_string(i) + " PW");
+  t.machine.c.write("CONFIG.1KR", config_testing::records(users));
+  EXPECT_EQ(check().status, 2);
+  std::filesystem::remove(t.machine.c / "CONFIG.1KR");
+  r = check();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "Cannot read CONFIG.1KR: no such file\n");
+}
+
+// ---- minidisk files ----
+
+TEST_F(Commands, ImportAllocatesMinidiskFilesOnlyWhenAskedAndNeverShrinksOne) {
+  Configuration c = workedExample();
+  c.entry(1, 2) = {"M", "291", "C", "10", "W", "", "", ""};
+  const std::string json = flow::exportConfiguration(c);
+  t.machine.c.write("GUEST.291", std::string(20 * 512, 'x'));
+
+  Outcome r = import(json);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(exists("MAINT.191"));
+  EXPECT_NE(r.err.find("warning: User MAINT    minidisk 191: C:MAINT.191 does not exist"),
+            std::string::npos);
+
+  r = import(json, true);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(std::filesystem::file_size(t.machine.c / "MAINT.191"), 100u * 512);
+  EXPECT_EQ(t.machine.c.read("GUEST.291"), std::string(20 * 512, 'x'));
+  EXPECT_NE(r.err.find("a minidisk file is never made smaller"), std::string::npos);
+}
+
+}  // namespace
