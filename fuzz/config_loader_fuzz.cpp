@@ -1,5 +1,7 @@
 // Any byte string as CONFIG.1KR: the reader must neither crash nor leave a configuration that
 // breaks the writer, and a configuration whose values the file can carry must come back whole.
+// Its JSON export must always read back, and when every value passes the screens' rules the
+// import of the export must write the same bytes as the file read.
 //
 //   ./fuzz_config_loader -dict=fuzz/config_loader.dict CORPUS fuzz/corpus/config_loader
 
@@ -11,7 +13,10 @@
 
 #include "configurator/config/configuration.h"
 #include "configurator/config/records.h"
+#include "configurator/commit/checks.h"
 #include "configurator/config/writer.h"
+#include "configurator/flow/field_checks.h"
+#include "configurator/flow/json_schema.h"
 
 namespace {
 
@@ -120,5 +125,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::string where = differenceInFile(loaded, reread); !where.empty())
       fail("round trip changed " + where);
   }
+
+  Configuration asWritten;
+  config::setDefaults(asWritten);
+  config::readConfigurationImage(image, asWritten, config::Spacing::AsWritten);
+  const flow::JsonImport imported = flow::importConfiguration(flow::exportConfiguration(asWritten));
+  if (!imported.problems.empty())
+    fail("export not read by import: " + imported.problems[0].path + " " +
+         imported.problems[0].message);
+  if (flow::checkConfigurationFields(asWritten).empty() && commit::autologUserDefined(asWritten) &&
+      config::encodeConfiguration(imported.configuration) != config::encodeConfiguration(asWritten))
+    fail("import of the export writes other bytes");
   return 0;
 }
