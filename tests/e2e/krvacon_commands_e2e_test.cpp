@@ -1,0 +1,122 @@
+// The configurator's subcommands run as a script runs them: the real program, without a terminal
+// (a session of its own, so that no password can be asked for), on a C: in a temporary folder.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using testing_support::TempFolder;
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string readAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class Subcommands : public ::testing::Test {
+ protected:
+  Result run(std::vector<std::string> args, std::map<std::string, std::string> env = {},
+             const std::string& input = "") {
+    std::ofstream(io / "in") << input;
+    const pid_t child = fork();
+    if (child == 0) {
+      setsid();
+      if (chdir(c.path().c_str()) != 0) _exit(127);
+      setenv("KORVA_DRIVE_C", c.path().c_str(), 1);
+      unsetenv("KRVACON_PASSWORD");
+      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+      const std::string files[] = {io / "in", io / "out", io / "err"};
+      for (int fd = 0; fd < 3; ++fd) {
+        int opened =
+            open(files[fd].c_str(), fd == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (opened < 0 || dup2(opened, fd) < 0) _exit(127);
+      }
+      std::vector<char*> argv;
+      std::string program = KORVA_PROGRAM_KRVACON;
+      argv.push_back(program.data());
+      for (std::string& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(io / "out"), readAll(io / "err")};
+  }
+
+  TempFolder c;
+  TempFolder io;
+};
+
+TEST_F(Subcommands, ExportImportShowAndCheckFromTheCommandLine) {
+  const std::map<std::string, std::string> password = {{"KRVACON_PASSWORD", "quartz"}};
+  const std::string json = R"({"version": 1, "configPassword": "SECRET",
+      "system": {"autologUserId": "MAINT"},
+      "users": [{"userId": "MAINT", "logonPassword": "MPW", "storageSize": "1024",
+                 "devices": [{"kind": "minidisk", "virtualAddress": "191", "driveId": "C",
+                              "blockCount": "100", "accessMode": "W"}]}]})";
+  Result r = run({"import", "--allocate", "-"}, password, json);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "C:MAINT.191 allocated: 100 blocks\nCONFIG.1KR written\n");
+  EXPECT_EQ(std::filesystem::file_size(c / "MAINT.191"), 51200u);
+  const std::string written = c.read("CONFIG.1KR");
+
+  // The new password guards the file now; nothing can be asked for without a terminal.
+  EXPECT_EQ(run({"export"}, password).status, 1);
+  r = run({"export"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("KRVACON_PASSWORD"), std::string::npos);
+  r = run({"export"}, {{"KRVACON_PASSWORD", "secret"}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::ofstream(io / "config.json") << r.out;
+
+  // Into another file named on the command line, then back over CONFIG.1KR: the same bytes.
+  r = run({"import", (io / "config.json").string(), (io / "COPY.1KR").string()}, password);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(io.read("COPY.1KR"), written);
+  r = run({"import", (io / "config.json").string()}, {{"KRVACON_PASSWORD", "secret"}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(c.read("CONFIG.1KR"), written);
+
+  r = run({"show"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("User MAINT"), std::string::npos);
+  EXPECT_EQ(r.out.find("MPW"), std::string::npos);
+
+  r = run({"check"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "File C:KN.1KR not found\nFile C:VELD.1KR not found\nFile C:KNMSG.1KR not found\n"
+            "File C:TWS.1KR not found\nFile C:ZORAK.1KR not found\n");
+  EXPECT_EQ(run({"check", (io / "NONE.1KR").string()}).status, 2);
+}
+
+TEST_F(Subcommands, AUsageErrorExitsTwoAndTouchesNoFile) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"shwo"}, {"import"}, {"show", "--colour"}, {"check", "A", "B"}}) {
+    const Result r = run(args);
+    EXPECT_EQ(r.status, 2) << args[0];
+    EXPECT_NE(r.err, "");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(c.path()));
+}
+
+}  // namespace
