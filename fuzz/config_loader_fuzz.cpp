@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "configurator/commit/checks.h"
 #include "configurator/config/configuration.h"
 #include "configurator/config/records.h"
-#include "configurator/commit/checks.h"
 #include "configurator/config/writer.h"
 #include "configurator/flow/field_checks.h"
 #include "configurator/flow/json_schema.h"
@@ -133,6 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!imported.problems.empty())
     fail("export not read by import: " + imported.problems[0].path + " " +
          imported.problems[0].message);
+  // A hand-spaced file may hold more blanks after a value than its field has room for; import
+  // drops those, and otherwise writes what was read.
+  flow::dropBlanksBeyondFields(asWritten);
   if (flow::checkConfigurationFields(asWritten).empty() && commit::autologUserDefined(asWritten) &&
       config::encodeConfiguration(imported.configuration) != config::encodeConfiguration(asWritten))
     fail("import of the export writes other bytes");

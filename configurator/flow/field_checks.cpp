@@ -75,7 +75,31 @@ class Texts {
   bool fitting_ = true;
 };
 
+void cutBlanks(std::string& value, PanelId panel, int field) {
+  const size_t width = static_cast<size_t>(forms::panel(panel).fields[field].width());
+  if (value.size() > width && config::trimRight(value).size() <= width) value.resize(width);
+}
+
 }  // namespace
+
+void dropBlanksBeyondFields(Configuration& c) {
+  for (int k = 0; k < static_cast<int>(kSettingNames.size()); ++k)
+    cutBlanks(c.systemSettings[k], PanelId::SystemConfiguration, k);
+  cutBlanks(c.processorControlOption, PanelId::SystemOptions, 0);
+  cutBlanks(c.configPassword, PanelId::ConfiguratorPassword, 0);
+  for (int slot : config::usedSlots(c)) {
+    for (int f = 0; f < static_cast<int>(kEnvironmentNames.size()); ++f)
+      cutBlanks(c.entry(slot, 0)[f], PanelId::UserEnvironment, f);
+    for (int e = config::kFirstDevice; e <= config::kLastDevice; ++e) {
+      const bool minidisk = c.isMinidisk(slot, e);
+      if (!minidisk && !c.isLink(slot, e)) continue;
+      const int fields = static_cast<int>(minidisk ? kMinidiskNames.size() : kLinkNames.size());
+      for (int f = 0; f < fields; ++f)
+        cutBlanks(c.entry(slot, e)[f + 1], minidisk ? PanelId::MinidiskUpdate : PanelId::LinkUpdate,
+                  f);
+    }
+  }
+}
 
 std::vector<FieldProblem> checkConfigurationFields(const Configuration& c) {
   std::vector<FieldProblem> problems;

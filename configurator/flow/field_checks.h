@@ -35,4 +35,9 @@ inline constexpr const char* kPasswordName = "configPassword";
 // since the screen would cut it.
 std::vector<FieldProblem> checkConfigurationFields(const config::Configuration& configuration);
 
+// Drops the blanks that run past a value's field, which only a hand-spaced file or a script can
+// give: kept, they could push a record's last values past column 80. A value whose text does not
+// fit is left for checkConfigurationFields to report.
+void dropBlanksBeyondFields(config::Configuration& configuration);
+
 }  // namespace flow

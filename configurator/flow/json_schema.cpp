@@ -228,6 +228,7 @@ JsonImport importConfiguration(std::string_view text) {
     }
   }
   root.refuseUnknown();
+  dropBlanksBeyondFields(c);
   return result;
 }
 

@@ -20,7 +20,8 @@
 // which is the order of the records in the file. The four 8-character values (userId,
 // ownerUserId, autologUserId, configPassword) are written without their padding and padded again
 // when read; every other value is the text as the file holds it, trailing blanks included, since
-// they are written into the file. Small letters are taken as capitals, as the screens take them.
+// they are written into the file, except blanks beyond the value's field, which are dropped. Small
+// letters are taken as capitals, as the screens take them.
 // When read, a system setting or the option left out keeps its default, and so do the auto-IPL
 // environment, the share passwords and the device list (none); every other value is required,
 // and a key the schema does not name is refused.

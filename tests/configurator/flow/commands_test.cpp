@@ -320,12 +320,18 @@ TEST_F(Commands, ImportReportsEveryFailureAndTakesNoBadJson) {
 }
 
 TEST_F(Commands, ImportFillsWhatIsLeftOutWithDefaultsAndTakesSmallLetters) {
+  // Blanks past a field would push the record's last values beyond column 80: they are dropped.
+  const std::string spaced = "100" + std::string(70, ' ');
   const Outcome r = import(R"({"version": 1, "configPassword": "secret", "users": [
-      {"userId": "maint", "logonPassword": "pw", "storageSize": "512"}]})");
+      {"userId": "maint", "logonPassword": "pw", "storageSize": "512", "devices": [
+        {"kind": "minidisk", "virtualAddress": "191", "driveId": "c", "blockCount": ")" +
+                           spaced + R"(", "accessMode": "w", "readSharePassword": "rpw",
+         "writeSharePassword": "wpw"}]}]})");
   ASSERT_EQ(r.status, 0) << r.err;
   Configuration expected = config_testing::defaults();
   expected.configPassword = "SECRET  ";
   setUser(expected, 0, "MAINT", "PW", "512");
+  expected.entry(0, 1) = {"M", "191", "C", "100  ", "W", "RPW", "WPW", ""};
   EXPECT_TRUE(file() == config::encodeConfiguration(expected));
 }
 
