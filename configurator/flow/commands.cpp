@@ -55,22 +55,29 @@ void printReport(const config::LoadReport& report, std::ostream& err) {
   }
 }
 
+enum class Missing { Defaults, Refused };
+
 // kGoOn when the configuration holds the file (or the defaults, when there is none and that is
-// allowed); otherwise the exit status, with the reason on `err`.
-int load(const ConfigFile& file, Configuration& c, config::Spacing spacing, bool missingAllowed,
-         std::ostream& err) {
+// allowed); otherwise the exit status, with the reason on `err`. The loader's lines go to `err`,
+// or into `report` when the caller wants them.
+int load(const ConfigFile& file, Configuration& c, config::Spacing spacing, Missing missing,
+         std::ostream& err, config::LoadReport* report = nullptr) {
   config::setDefaults(c);
   const config::FileLoad loaded = config::inspectConfigurationFile(file.dos, file.name, c, spacing);
   if (loaded.status == config::LoadStatus::Unreadable) {
     err << loaded.problem << "\n";
     return kCommandFileError;
   }
-  if (!missingAllowed && loaded.report.records == 0) {
+  if (missing == Missing::Refused && loaded.report.records == 0) {
     err << "Cannot read " << file.shown << ": "
         << (loaded.found ? "the file is empty" : "no such file") << "\n";
     return kCommandFileError;
   }
-  printReport(loaded.report, err);
+  if (loaded.status == config::LoadStatus::TooMany || report == nullptr) {
+    printReport(loaded.report, err);
+  } else {
+    *report = loaded.report;
+  }
   return loaded.status == config::LoadStatus::TooMany ? kCommandFileError : kGoOn;
 }
 
@@ -283,7 +290,7 @@ int showCommand(const platform::Dos& drives, const ShowOptions& options, std::os
                 std::ostream& err) {
   Configuration c;
   const ConfigFile file = configFile(drives, options.file);
-  if (int status = load(file, c, config::Spacing::Tokens, true, err); status != kGoOn)
+  if (int status = load(file, c, config::Spacing::Tokens, Missing::Defaults, err); status != kGoOn)
     return status;
   if (options.secrets)
     if (int status = checkPassword(c, options.password, err); status != kGoOn) return status;
@@ -294,24 +301,13 @@ int showCommand(const platform::Dos& drives, const ShowOptions& options, std::os
 int checkCommand(const platform::Dos& drives, const CheckOptions& options, std::ostream& out,
                  std::ostream& err) {
   Configuration c;
-  const ConfigFile file = configFile(drives, options.file);
-  config::setDefaults(c);
-  const config::FileLoad loaded = config::inspectConfigurationFile(file.dos, file.name, c);
-  if (loaded.status == config::LoadStatus::Unreadable) {
-    err << loaded.problem << "\n";
-    return kCommandFileError;
-  }
-  if (loaded.report.records == 0) {
-    err << "Cannot read " << file.shown << ": "
-        << (loaded.found ? "the file is empty" : "no such file") << "\n";
-    return kCommandFileError;
-  }
-  if (loaded.status == config::LoadStatus::TooMany) {
-    printReport(loaded.report, err);
-    return kCommandFileError;
-  }
+  config::LoadReport report;
+  if (int status = load(configFile(drives, options.file), c, config::Spacing::Tokens,
+                        Missing::Refused, err, &report);
+      status != kGoOn)
+    return status;
 
-  std::vector<std::string> findings = loaderFindings(loaded.report);
+  std::vector<std::string> findings = loaderFindings(report);
   for (const FieldProblem& p : checkConfigurationFields(c))
     findings.push_back(placeOf(c, p) + ": " + p.message);
   for (auto lines :
@@ -331,7 +327,8 @@ int exportCommand(const platform::Dos& drives, const ExportOptions& options, std
   Configuration c;
   const ConfigFile file = configFile(drives, options.file);
   // With the blanks each value was written with, so that import writes the same bytes again.
-  if (int status = load(file, c, config::Spacing::AsWritten, true, err); status != kGoOn)
+  if (int status = load(file, c, config::Spacing::AsWritten, Missing::Defaults, err);
+      status != kGoOn)
     return status;
   if (int status = checkPassword(c, options.password, err); status != kGoOn) return status;
   out << exportConfiguration(c);
@@ -365,7 +362,8 @@ int importCommand(const platform::Dos& drives, const ImportOptions& options, std
   }
 
   Configuration current;
-  if (int status = load(file, current, config::Spacing::Tokens, true, err); status != kGoOn) {
+  if (int status = load(file, current, config::Spacing::Tokens, Missing::Defaults, err);
+      status != kGoOn) {
     err << unchanged;
     return status;
   }
