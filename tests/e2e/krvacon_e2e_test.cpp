@@ -195,6 +195,20 @@ std::string at(const TmuxSession& session, int row, int column, int length) {
   return text;
 }
 
+// On the user selection list: the add mark, then the new user's environment, recorded.
+void addUserOnScreen(TmuxSession& session, const std::string& userId, const std::string& password,
+                     const std::string& storage) {
+  ASSERT_TRUE(session.waitFor("U S E R    S E L E C T I O N"));
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitFor("U P D A T E    E N V I R O N M E N T"));
+  session.sendText(userId);
+  session.sendKeys({"Tab"});
+  session.sendText(password);
+  session.sendKeys({"Tab"});
+  enter(session, storage);
+  ASSERT_TRUE(session.waitFor("USER FUNCTION SELECTION FOR USER"));
+}
+
 TEST(ConfiguratorOnTerminal, SystemSettingsOptionAndPasswordAreSavedAndAskedForAgain) {
   TempFolder drive;
   addSystemFiles(drive);
@@ -266,15 +280,7 @@ TEST(ConfiguratorOnTerminal, UsersMinidiskAndLinkBuiltOnTheScreensAreSavedWithTh
 
     // The first user, with a minidisk.
     enter(session, "3");
-    ASSERT_TRUE(session.waitFor("U S E R    S E L E C T I O N"));
-    session.sendKeys({"Enter"});  // the add mark
-    ASSERT_TRUE(session.waitFor("U P D A T E    E N V I R O N M E N T"));
-    session.sendText("maint");
-    session.sendKeys({"Tab"});
-    session.sendText("openup");
-    session.sendKeys({"Tab"});
-    enter(session, "1024");
-    ASSERT_TRUE(session.waitFor("USER FUNCTION SELECTION FOR USER"));
+    addUserOnScreen(session, "maint", "openup", "1024");
     ASSERT_TRUE(session.waitFor("MAINT"));
     enter(session, "2");
     ASSERT_TRUE(session.waitFor("M I N I D I S K    L I S T"));
@@ -291,14 +297,7 @@ TEST(ConfiguratorOnTerminal, UsersMinidiskAndLinkBuiltOnTheScreensAreSavedWithTh
     session.sendKeys({"F5"});
     ASSERT_TRUE(session.waitFor("USER FUNCTION SELECTION FOR USER"));
     session.sendKeys({"F5"});
-    ASSERT_TRUE(session.waitFor("U S E R    S E L E C T I O N"));
-    session.sendKeys({"Enter"});
-    ASSERT_TRUE(session.waitFor("U P D A T E    E N V I R O N M E N T"));
-    session.sendText("guest");
-    session.sendKeys({"Tab"});
-    session.sendText("welcome");
-    session.sendKeys({"Tab"});
-    enter(session, "512");
+    addUserOnScreen(session, "guest", "welcome", "512");
     ASSERT_TRUE(session.waitFor("GUEST"));
     enter(session, "3");
     ASSERT_TRUE(session.waitFor("L I N K    L I S T"));
