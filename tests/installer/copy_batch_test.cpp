@@ -134,4 +134,14 @@ TEST_F(WriteCopyBatch, AUserFileOfTheTemporaryNameIsNotTouched) {
   EXPECT_EQ(tp.c.read("TKRVALC.BAT"), linesOf({23, 24, 25, 26, 27, 28, 29, 30}));
 }
 
+TEST_F(WriteCopyBatch, ALinkOfTheTemporaryNameIsPassedOverAndNotFollowed) {
+  testing_support::TempFolder outside;
+  std::filesystem::create_symlink(outside / "batch", tp.c / "TKRVALC.TMP");
+  ASSERT_EQ(installer::writeCopyBatch(pc.dos(), installing({})), DosError::None);
+  EXPECT_FALSE(outside.exists("batch"));
+  EXPECT_TRUE(std::filesystem::is_symlink(tp.c / "TKRVALC.TMP"));
+  EXPECT_FALSE(std::filesystem::is_symlink(tp.c / "TKRVALC.BAT"));
+  EXPECT_EQ(tp.c.read("TKRVALC.BAT"), linesOf({23, 24, 25, 26, 27, 28, 29, 30}));
+}
+
 }  // namespace
