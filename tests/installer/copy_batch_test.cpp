@@ -127,6 +127,18 @@ TEST_F(WriteCopyBatch, AFailedWriteKeepsTheEarlierBatchFileAndRemovesTheTemporar
   }
 }
 
+TEST_F(WriteCopyBatch, FlushesTheNewFileBeforeTheRenameAndTheFolderAfterIt) {
+  std::vector<std::string> steps;
+  pc.dos().faultHook = [&steps](FileOp op, const platform::DosName& name) {
+    if (op == FileOp::Sync) steps.push_back("flush " + name.fileName());
+    if (op == FileOp::Rename) steps.push_back("rename " + name.fileName());
+    return DosError::None;
+  };
+  ASSERT_EQ(installer::writeCopyBatch(pc.dos(), installing({})), DosError::None);
+  EXPECT_EQ(steps, (std::vector<std::string>{"flush TKRVALC.TMP", "rename TKRVALC.TMP",
+                                             "flush TKRVALC.BAT"}));
+}
+
 TEST_F(WriteCopyBatch, AUserFileOfTheTemporaryNameIsNotTouched) {
   tp.c.write("TKRVALC.TMP", "a file the user kept");
   ASSERT_EQ(installer::writeCopyBatch(pc.dos(), installing({})), DosError::None);

@@ -234,6 +234,23 @@ TEST_F(WriteConfigurationFile, FailureAtAnyStepKeepsTheOldFileAndNamesTheStep) {
   }
 }
 
+// A replaced file survives a power loss only if the new file is flushed before the rename and the
+// folder after it.
+TEST_F(WriteConfigurationFile, FlushesTheWorkFileBeforeTheRenameAndTheFolderAfterIt) {
+  std::vector<std::string> steps;
+  t.pc->dos().faultHook = [&steps](FileOp op, const platform::DosName& name) {
+    if (op == FileOp::Sync || op == FileOp::Rename || op == FileOp::Close)
+      steps.push_back(std::string(op == FileOp::Sync    ? "flush "
+                                  : op == FileOp::Close ? "close "
+                                                        : "rename ") +
+                      name.fileName());
+    return DosError::None;
+  };
+  ASSERT_EQ(write().status, Status::Written);
+  EXPECT_EQ(steps, (std::vector<std::string>{"flush CONFIG.UT1", "close CONFIG.UT1",
+                                             "rename CONFIG.UT1", "flush CONFIG.1KR"}));
+}
+
 TEST_F(WriteConfigurationFile, FolderFlushFailingAfterTheRenameIsNotReportedAsSuccess) {
   failAt(FileOp::Sync, 1, DosError::DeviceIo, "CONFIG.1KR");
   config::FileWrite result = write();
