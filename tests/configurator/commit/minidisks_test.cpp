@@ -70,7 +70,7 @@ TEST(SearchSystemFiles, APipeOrALinkOutOfTheDriveIsNamedWithoutWaiting) {
   EXPECT_EQ(
       t.rows(2),
       (Lines{"", "File VELD.1KR cannot be read: not a regular file (a folder, pipe or device)",
-             "File ZORAK.1KR cannot be read: access denied"}))
+             "File C:ZORAK.1KR cannot be read: access denied"}))
       << t.screen();
 }
 
