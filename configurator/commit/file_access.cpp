@@ -31,10 +31,10 @@ FileCheck checkFileAccess(forms::Forms& forms, std::string_view name, bool& prob
       }
       // A file whose length cannot be learned is of no use to the caller either.
       problemReported = true;
-      return {FileAccess::NotFound, 0};
+      return {FileAccess::NotFound, 0, platform::DosError::DeviceIo};
     }
     problemReported = true;
-    if (error != platform::DosError::DriveNotReady) return {FileAccess::NotFound, 0};
+    if (error != platform::DosError::DriveNotReady) return {FileAccess::NotFound, 0, error};
 
     platform::TextScreen& screen = forms.screen();
     screen.writeLine("Drive " + std::string(fileName.substr(0, 1)) + " not ready for file " +

@@ -13,6 +13,7 @@ enum class FileAccess { Found, NotFound, Ignored };
 struct FileCheck {
   FileAccess result = FileAccess::NotFound;
   uint32_t blocks = 0;  // size in 512-byte blocks, rounded to the nearest, when found
+  platform::DosError error = platform::DosError::None;  // why, when not found
 };
 
 // Opens the file for reading (the name without its trailing blanks). A drive that is not ready

@@ -52,9 +52,14 @@ void searchSystemFiles(forms::Forms& forms, const config::Configuration& configu
   for (int index : {s::cpNucleusFile, s::cpServicesFile, s::cpMessageFile, s::environmentFile,
                     s::personalityFile}) {
     const std::string& file = configuration.setting(index);
-    if (checkFileAccess(forms, file, problemReported).result == FileAccess::NotFound) {
+    const FileCheck check = checkFileAccess(forms, file, problemReported);
+    if (check.result != FileAccess::NotFound) continue;
+    // Something that is there but is no file (a pipe, a link out of the drive) is named as such.
+    if (check.error == platform::DosError::FileNotFound)
       screen.writeLine("File " + file + " not found");
-    }
+    else
+      screen.writeLine("File " + file +
+                       " cannot be read: " + std::string(platform::describe(check.error)));
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +14,7 @@
 
 #include "tests/e2e/tmux_session.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace {
 
@@ -37,6 +40,36 @@ void startToPassword(TmuxSession& session) {
   ASSERT_TRUE(session.waitFor("Press ENTER to Continue"));
   session.sendKeys({"Enter"});
   ASSERT_TRUE(session.waitFor("C O N F I G U R A T O R    P A S S W O R D"));
+}
+
+// A second configurator on the same drive while the first runs must not take over its work file;
+// once the first is gone, even killed, its work file is only a leftover to ask about.
+TEST(ConfiguratorOnTerminal, ASecondRunOnTheDriveIsRefusedWhileTheFirstRuns) {
+  TempFolder drive;
+  testing_support::TmpfsMount disk(drive.path(), "1m");
+  if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  TmuxSession first(configurator(drive));
+  startToPassword(first);
+  {
+    TmuxSession second(configurator(drive));
+    ASSERT_TRUE(second.waitForExit());
+    EXPECT_EQ(second.exitStatus(), 1);
+    EXPECT_NE(second.transcript().find("Another configurator is using this drive."),
+              std::string::npos)
+        << second.transcript();
+    EXPECT_EQ(second.transcript().find("OK to overwrite?"), std::string::npos);
+  }
+  EXPECT_EQ(std::filesystem::file_size(drive / "CONFIG.UT1"), 49664u);
+  ASSERT_TRUE(first.waitFor("C O N F I G U R A T O R    P A S S W O R D"));
+
+  first.signal(SIGKILL);
+  ASSERT_TRUE(first.waitForExit());
+  TmuxSession third(configurator(drive));
+  ASSERT_TRUE(third.waitFor("Configurator work file CONFIG.UT1 exists on default disk drive."));
+  ASSERT_TRUE(third.waitFor("OK to overwrite? Y/N"));
+  third.sendText("y");
+  ASSERT_TRUE(third.waitFor("To continue, press ENTER."));
+  EXPECT_EQ(std::filesystem::file_size(drive / "CONFIG.UT1"), 49664u);
 }
 
 TEST(ConfiguratorOnTerminal, PasswordMenuAndQuit) {
