@@ -5,7 +5,7 @@
 namespace installer {
 namespace {
 
-// A name for the new batch file while it is written that no file on C: has: a file the user
+// A name for the new batch file while it is written that nothing on C: has: a file the user
 // renamed to it must not be overwritten.
 std::optional<std::string> unusedTemporaryName(const platform::Dos& dos,
                                                platform::DosError& error) {
@@ -18,7 +18,10 @@ std::optional<std::string> unusedTemporaryName(const platform::Dos& dos,
       error = platform::DosError::None;
       return name;
     }
-    if (error != platform::DosError::None) return std::nullopt;
+    // A link or a pipe of the name is someone else's too.
+    if (error != platform::DosError::None && error != platform::DosError::AccessDenied &&
+        error != platform::DosError::NotAFile)
+      return std::nullopt;
   }
   error = platform::DosError::FileExists;
   return std::nullopt;

@@ -31,9 +31,13 @@ bool probeFreeSpace(const platform::Dos& dos, int64_t totalRequired,
   if (error == DosError::DiskFull) return false;
   if (error != DosError::None) return unreadable();
 
+  const uint32_t blocks = probeBlocks(totalRequired);
+  bool supported = true;
+  error = file.allocateWithoutWriting(uint64_t{blocks} * kProbeRecordLength, supported);
   // Writing the last record allocates the whole file first, so a full disk shows here and not
   // later when the copies run.
-  error = file.writeRecord(kProbeRecordLength, probeBlocks(totalRequired), "");
+  if (error == DosError::None && supported)
+    error = file.writeRecord(kProbeRecordLength, blocks, "");
   if (error == DosError::DiskFull) {
     file.close();
     return false;
@@ -41,6 +45,15 @@ bool probeFreeSpace(const platform::Dos& dos, int64_t totalRequired,
   if (error != DosError::None) {
     file.close();
     return unreadable();
+  }
+  if (!supported) {
+    // The file system could reserve the space only by writing every block of it, which takes
+    // seconds on a slow disk: what it reports as free stands in for the probe.
+    if (file.close() != DosError::None || dos.remove(kScratchFileName) != DosError::None)
+      return unreadable();
+    uint64_t free = 0;
+    if (dos.freeSpace('C', free) != DosError::None) return unreadable();
+    return free >= uint64_t{blocks} * kProbeRecordLength;
   }
   if (file.close() != DosError::None) return unreadable();
   if (dos.remove(kScratchFileName) != DosError::None) return unreadable();

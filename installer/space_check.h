@@ -22,9 +22,10 @@ int64_t computeTotalRequired(InstallCatalogue& catalogue);
 // The 1024-byte records the probe allocates: always more than `totalRequired` bytes.
 uint32_t probeBlocks(int64_t totalRequired);
 
-// Whether C: has room for `totalRequired` bytes. No probe is made for 0. A failure other than a
-// full disk also answers false, and sets terminationCode to FreeSpaceUnreadable. After a failure
-// the scratch file stays.
+// Whether C: has room for `totalRequired` bytes. No probe is made for 0. Where the file system
+// cannot reserve space without writing it, the free space it reports is taken instead. A failure
+// other than a full disk also answers false, and sets terminationCode to FreeSpaceUnreadable. After
+// a failure the scratch file stays.
 bool probeFreeSpace(const platform::Dos& dos, int64_t totalRequired,
                     TerminationCode& terminationCode);
 

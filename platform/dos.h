@@ -20,13 +20,20 @@ enum class DosError {
   InvalidName,     // not a DOS name
   DriveNotReady,   // no folder for the drive, or the folder does not exist
   WriteProtected,  // EROFS, or EACCES/EPERM on a write
-  AccessDenied,    // EACCES/EPERM on a read
+  AccessDenied,    // EACCES/EPERM on a read; a symbolic link that is not followed
   DiskFull,        // ENOSPC, EDQUOT
   DeviceIo,        // EIO
   FileExists,
-  TooManyFiles,    // EMFILE, ENFILE
+  TooManyFiles,  // EMFILE, ENFILE
+  NotAFile,      // a folder, pipe, device or socket where a file should be
+  InUse,         // another program holds the file's lock (Dos::holdLock)
   Other,
 };
+
+// Symbolic links: a file is created, opened for writing or allocated only under its own name, never
+// through a link, and a read may follow a link only as long as it stays inside the drive's folder
+// (where the kernel cannot check that, a read follows no link either). A link in the way is
+// AccessDenied. Nothing ever waits in an open: a pipe or device in place of a file is NotAFile.
 
 // Plain words for a condition ("disk full", "drive not ready", ...).
 std::string_view describe(DosError error);
@@ -72,15 +79,21 @@ class DosFile {
   // Random access with fixed-length records numbered from 1: the space up to the end of the
   // record is allocated first, so a record far beyond the end reserves real disk space.
   DosError writeRecord(uint32_t recordLength, uint32_t recordNumber, std::string_view data);
-  // Makes the file at least `bytes` long by allocating the space, without writing data. Never
-  // shrinks; a failure leaves the file at the length it had.
+  // Makes the file at least `bytes` long and reserves every block up to there, holes in what is
+  // already there included, without changing its data. Never shrinks; a failure leaves the file
+  // at the length it had. Where the file system cannot reserve space without writing, zeros are
+  // written into the blocks that are not there.
   DosError allocate(uint64_t bytes);
+  // As allocate, but where the file system cannot reserve space without writing, nothing is done
+  // and `supported` is set to false, for a caller with a cheaper way to learn the free space.
+  DosError allocateWithoutWriting(uint64_t bytes, bool& supported);
   DosError sync();
   DosError close();
 
  private:
   friend class Dos;
   DosError fault(FileOp op) const;
+  DosError reserve(uint64_t bytes, bool writeIfUnsupported, bool& supported);
 
   int fd_ = -1;
   uint64_t position_ = 0;
@@ -93,6 +106,11 @@ class Dos {
   using Folders = std::array<std::optional<std::filesystem::path>, 4>;  // drives A: to D:
 
   explicit Dos(Folders folders) : folders_(std::move(folders)) {}
+  Dos(Dos&& other) noexcept;
+  Dos& operator=(Dos&& other) noexcept;
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
+  ~Dos();
   // KORVA_DRIVE_A to KORVA_DRIVE_D; C: is the current folder when KORVA_DRIVE_C is not set.
   static Dos fromEnvironment();
 
@@ -118,6 +136,14 @@ class Dos {
   // moment one whole version exists under the name `to`.
   DosError replace(std::string_view from, std::string_view to) const;
 
+  // The bytes free for new files on the drive, as the file system reports them.
+  DosError freeSpace(char drive, uint64_t& bytes) const;
+
+  // Takes an advisory lock on an existing file and holds it, in place of any lock held before,
+  // until this Dos ends (with the program, however it ends), so that another program working on
+  // the same file can tell: InUse when another holds it.
+  DosError holdLock(std::string_view name);
+
   // Tests only: consulted before each host operation; an error it returns is what that
   // operation reports, and nothing is done on the host.
   FaultHook faultHook;
@@ -127,12 +153,13 @@ class Dos {
     DosName name;
     std::filesystem::path folder;
     std::optional<std::filesystem::path> existing;  // the host path of a file matching the name
-    std::filesystem::path target() const;            // existing, or the upper-case new name
+    std::filesystem::path target() const;           // existing, or the upper-case new name
   };
   DosError resolve(std::string_view text, Resolved& out) const;
   DosError fault(FileOp op, const DosName& name) const;
 
   Folders folders_;
+  int heldLock_ = -1;
 };
 
 }  // namespace platform

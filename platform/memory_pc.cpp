@@ -29,15 +29,24 @@ std::vector<Key> parseKeyScript(std::string_view script) {
 }
 
 MemoryPc& MemoryPc::keys(std::string_view script) {
-  for (const Key& key : parseKeyScript(script)) script_.push_back(key);
+  for (const Key& key : parseKeyScript(script)) script_.push_back({key});
+  return *this;
+}
+
+MemoryPc& MemoryPc::flags(uint8_t value) {
+  script_.push_back({Key{}, true, value});
   return *this;
 }
 
 Key MemoryPc::poll() {
   ++polls_;
+  while (!script_.empty() && script_.front().setsFlags) {
+    setKeyboardFlags(script_.front().flags);
+    script_.pop_front();
+  }
   if (script_.empty())
     throw ScriptExhausted("the key script ran out; the screen at that moment:\n" + screen_.dump());
-  Key key = script_.front();
+  Key key = script_.front().key;
   script_.pop_front();
   return key;
 }

@@ -8,6 +8,7 @@
 // its scan code in hex, {none} for a poll that finds no key, and {{} for a brace. A poll after the
 // last key throws ScriptExhausted with the screen it stopped on, so a test never hangs.
 
+#include <cstdint>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,9 @@ class MemoryPc : public Pc {
 
   // Appends keys to the script.
   MemoryPc& keys(std::string_view script);
+  // Appends a change of the keyboard flag byte to the script, made when the polls reach it: the
+  // user pressing a lock key between two keys.
+  MemoryPc& flags(uint8_t value);
 
   Key poll() override;
   void beep() override { ++beeps_; }
@@ -44,7 +48,12 @@ class MemoryPc : public Pc {
   size_t polls() const { return polls_; }
 
  private:
-  std::deque<Key> script_;
+  struct Step {
+    Key key;
+    bool setsFlags = false;
+    uint8_t flags = 0;
+  };
+  std::deque<Step> script_;
   int beeps_ = 0;
   size_t polls_ = 0;
   uint8_t equipmentFlags_ = 0x20;

@@ -18,6 +18,8 @@ CommitOutcome backToMenu(forms::Forms& forms) {
 CommitOutcome commitConfiguration(forms::Forms& forms, config::Configuration& configuration) {
   if (!forms.askYes("Writing configuration file. ARE YOU SURE? Y/N"))
     return CommitOutcome::ResumeMenu;
+  // Before anything is searched or allocated: a value the file cannot hold ends END at once.
+  if (!recordsFit(forms, configuration)) return backToMenu(forms);
 
   bool problemReported = false;
   searchSystemFiles(forms, configuration, problemReported);

@@ -22,11 +22,12 @@ FileProbe probeFile(const platform::Dos& dos, std::string_view name) {
   const std::string_view fileName = config::trimRight(name);
   platform::DosFile file;
   platform::DosError error = dos.openRead(fileName, file);
-  if (error == platform::DosError::DriveNotReady) return {FileState::DriveNotReady, 0};
+  if (error == platform::DosError::DriveNotReady) return {FileState::DriveNotReady, 0, error};
+  if (error != platform::DosError::None) return {FileState::NotFound, 0, error};
   uint64_t bytes = 0;
   // A file whose length cannot be learned is of no use to the caller either.
-  if (error != platform::DosError::None || file.length(bytes) != platform::DosError::None)
-    return {FileState::NotFound, 0};
+  if (file.length(bytes) != platform::DosError::None)
+    return {FileState::NotFound, 0, platform::DosError::DeviceIo};
   return {FileState::Found, nearestBlocks(bytes)};
 }
 
@@ -36,7 +37,7 @@ FileCheck checkFileAccess(forms::Forms& forms, std::string_view name, bool& prob
     const FileProbe probe = probeFile(forms.pc().dos(), fileName);
     if (probe.state == FileState::Found) return {FileAccess::Found, probe.blocks};
     problemReported = true;
-    if (probe.state == FileState::NotFound) return {FileAccess::NotFound, 0};
+    if (probe.state == FileState::NotFound) return {FileAccess::NotFound, 0, probe.error};
 
     platform::TextScreen& screen = forms.screen();
     screen.writeLine("Drive " + std::string(fileName.substr(0, 1)) + " not ready for file " +

@@ -13,13 +13,15 @@ enum class FileAccess { Found, NotFound, Ignored };
 struct FileCheck {
   FileAccess result = FileAccess::NotFound;
   uint32_t blocks = 0;  // size in 512-byte blocks, rounded to the nearest, when found
+  platform::DosError error = platform::DosError::None;  // why, when not found
 };
 
 enum class FileState { Found, NotFound, DriveNotReady };
 
 struct FileProbe {
   FileState state = FileState::NotFound;
-  uint32_t blocks = 0;  // as in FileCheck
+  uint32_t blocks = 0;                                  // as in FileCheck
+  platform::DosError error = platform::DosError::None;  // why, when not found
 };
 
 // The same test without any question: a drive that is not ready is only reported as such.

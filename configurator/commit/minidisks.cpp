@@ -22,6 +22,12 @@ void printHeading(platform::TextScreen& screen, const config::Configuration& con
   problemReported = true;
 }
 
+// Something that is there but is no file (a pipe, a link out of the drive) is named as such.
+std::string systemFileLine(const std::string& file, platform::DosError error) {
+  if (error == platform::DosError::FileNotFound) return "File " + file + " not found";
+  return "File " + file + " cannot be read: " + std::string(platform::describe(error));
+}
+
 }  // namespace
 
 uint32_t requestedBlocks(std::string_view text) {
@@ -48,11 +54,12 @@ std::vector<std::string> systemFileProblems(const platform::Dos& dos,
   for (int index : kSearchedSystemFiles) {
     const std::string& file = configuration.setting(index);
     const std::string_view name = config::trimRight(file);
-    switch (probeFile(dos, file).state) {
+    const FileProbe probe = probeFile(dos, file);
+    switch (probe.state) {
       case FileState::Found:
         break;
       case FileState::NotFound:
-        lines.push_back("File " + file + " not found");
+        lines.push_back(systemFileLine(file, probe.error));
         break;
       case FileState::DriveNotReady:
         lines.push_back("Drive " + std::string(name.substr(0, 1)) + " not ready for file " +
@@ -109,9 +116,9 @@ void searchSystemFiles(forms::Forms& forms, const config::Configuration& configu
   screen.writeLine(" ");
   for (int index : kSearchedSystemFiles) {
     const std::string& file = configuration.setting(index);
-    if (checkFileAccess(forms, file, problemReported).result == FileAccess::NotFound) {
-      screen.writeLine("File " + file + " not found");
-    }
+    const FileCheck check = checkFileAccess(forms, file, problemReported);
+    if (check.result != FileAccess::NotFound) continue;
+    screen.writeLine(systemFileLine(file, check.error));
   }
 }
 

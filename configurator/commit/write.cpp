@@ -18,6 +18,21 @@ void waitForEnter(forms::Forms& forms) {
 
 }  // namespace
 
+bool recordsFit(forms::Forms& forms, const config::Configuration& configuration) {
+  const std::optional<config::ValueTooLong> tooLong = config::findValueTooLong(configuration);
+  if (!tooLong) return true;
+  platform::TextScreen& screen = forms.screen();
+  screen.clear();
+  screen.writeLine("A value does not fit in columns 1 to 79 of its record:");
+  screen.writeLine((tooLong->userId.empty() ? "" : "user " + tooLong->userId + ", ") + "record " +
+                   tooLong->record + ", value");
+  screen.writeLine(tooLong->value);
+  screen.writeLine("Configuration file NOT written. " + std::string(config::kConfigFileName) +
+                   " has not been changed.");
+  waitForEnter(forms);
+  return false;
+}
+
 bool writeConfiguration(forms::Forms& forms, const config::Configuration& configuration) {
   using Status = config::FileWrite::Status;
   forms.showBanner(kBanner, kBannerColumn);

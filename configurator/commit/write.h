@@ -6,6 +6,11 @@
 
 namespace commit {
 
+// True when every record of the configuration fits in columns 1 to 79. Otherwise the screen names
+// the first value that does not, the user has pressed ENTER to go back, nothing was written, and
+// the result is false (the caller shows the function menu).
+bool recordsFit(forms::Forms& forms, const config::Configuration& configuration);
+
 // Shows the " WRITING CONFIGURATOR FILE " banner, writes the work file completely, flushes it and
 // renames it over CONFIG.1KR. True when the new file is in place (the caller then leaves through
 // the exit path). On any failure CONFIG.1KR is as it was, the screen says what failed, the user

@@ -2,6 +2,7 @@
 // Writing the configuration as CONFIG.1KR on the default drive. Nothing is shown here: the result
 // says what happened.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,17 @@ namespace config {
 
 // The complete file image: the records in EBCDIC, the filler and the final record.
 std::string encodeConfiguration(const Configuration& configuration);
+
+// A value whose record would reach column 80, which the loader never reads: saved, the value
+// would lose its end on the next load.
+struct ValueTooLong {
+  std::string userId;  // the user whose record it is; empty in the system section
+  std::string record;  // the record's text in front of the value ("FILE CPNUC", "MDSK 191 C")
+  std::string value;   // without trailing blanks
+};
+
+// The first value, in the order of the file, whose record would not fit in columns 1 to 79.
+std::optional<ValueTooLong> findValueTooLong(const Configuration& configuration);
 
 struct FileWrite {
   enum class Status {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -33,25 +34,34 @@ constexpr const char* kMask = "********";
 // The configuration file a command works on: CONFIG.1KR on C:, or the file named, seen as a file
 // on a drive of its own folder so that it is read and replaced as END does it.
 struct ConfigFile {
-  platform::Dos dos;
+  std::optional<platform::Dos> own;  // the named file's folder as C:
+  const platform::Dos* drives = nullptr;
   std::string name;   // the DOS name on that drive
   std::string shown;  // as the user named it
+  const platform::Dos& dos() const { return own ? *own : *drives; }
 };
 
 ConfigFile configFile(const platform::Dos& drives, const std::string& path) {
   if (path.empty())
-    return {drives, std::string(config::kConfigFileName), std::string(config::kConfigFileName)};
+    return {std::nullopt, &drives, std::string(config::kConfigFileName),
+            std::string(config::kConfigFileName)};
   const std::filesystem::path host(path);
   platform::Dos::Folders folders;
   folders[2] = host.has_parent_path() ? host.parent_path() : std::filesystem::path(".");
-  return {platform::Dos(folders), host.filename().string(), path};
+  return {platform::Dos(folders), nullptr, host.filename().string(), path};
 }
 
 // The loader's lines without the blank ones it prints for spacing on the screen.
+// The loader shows each record it skips as its 80 columns. A record can hold a password, and show
+// and check need none: the records are left out, the messages stay.
+bool isRecord(const std::string& line) {
+  return line.size() == config::kRecordLength;
+}
+
 void printReport(const config::LoadReport& report, std::ostream& err) {
   for (const std::string& line : report.lines) {
     const std::string_view text = config::trimRight(line);
-    if (!text.empty()) err << text << "\n";
+    if (!text.empty() && !isRecord(line)) err << text << "\n";
   }
 }
 
@@ -63,7 +73,8 @@ enum class Missing { Defaults, Refused };
 int load(const ConfigFile& file, Configuration& c, config::Spacing spacing, Missing missing,
          std::ostream& err, config::LoadReport* report = nullptr) {
   config::setDefaults(c);
-  const config::FileLoad loaded = config::inspectConfigurationFile(file.dos, file.name, c, spacing);
+  const config::FileLoad loaded =
+      config::inspectConfigurationFile(file.dos(), file.name, c, spacing);
   if (loaded.status == config::LoadStatus::Unreadable) {
     err << loaded.problem << "\n";
     return kCommandFileError;
@@ -198,14 +209,11 @@ std::string placeOf(const Configuration& c, const FieldProblem& p) {
          std::string(config::trimRight(config::deviceAddress(c, p.slot, p.entry))) + " " + p.field;
 }
 
-// The unrecognised tokens, each with its record, from the loader's lines.
+// The tokens not recognised, from the loader's lines.
 std::vector<std::string> loaderFindings(const config::LoadReport& report) {
   std::vector<std::string> lines;
-  for (size_t i = 1; i < report.lines.size(); ++i) {
-    const std::string& line = report.lines[i];
-    if (line.rfind("THE TOKEN ", 0) == 0)
-      lines.push_back(line + " in: " + std::string(config::trimRight(report.lines[i - 1])));
-  }
+  for (const std::string& line : report.lines)
+    if (!isRecord(line) && line.rfind("THE TOKEN ", 0) == 0) lines.push_back(line);
   return lines;
 }
 
@@ -314,6 +322,13 @@ int checkCommand(const platform::Dos& drives, const CheckOptions& options, std::
        {commit::systemFileProblems(drives, c), commit::linkProblems(c), commit::addressProblems(c)})
     findings.insert(findings.end(), lines.begin(), lines.end());
   if (!commit::autologUserDefined(c)) findings.push_back(commit::autologProblem(c));
+  if (const std::optional<config::ValueTooLong> tooLong = config::findValueTooLong(c))
+    // Without the value, which may be a password.
+    findings.push_back("A value does not fit in columns 1 to 79 of its record: " +
+                       (tooLong->userId.empty()
+                            ? ""
+                            : "user " + std::string(config::trimRight(tooLong->userId)) + ", ") +
+                       "record " + std::string(config::trimRight(tooLong->record)));
   for (const commit::MinidiskFile& minidisk : commit::minidiskFiles(drives, c))
     if (std::string line = commit::minidiskFileProblem(c, minidisk); !line.empty())
       findings.push_back(line);
@@ -335,9 +350,9 @@ int exportCommand(const platform::Dos& drives, const ExportOptions& options, std
   return kCommandDone;
 }
 
-int importCommand(const platform::Dos& drives, const ImportOptions& options, std::ostream& out,
+int importCommand(platform::Dos& drives, const ImportOptions& options, std::ostream& out,
                   std::ostream& err) {
-  const ConfigFile file = configFile(drives, options.file);
+  ConfigFile file = configFile(drives, options.file);
   const std::string unchanged = file.shown + " has not been changed.\n";
   std::string text;
   if (!readJson(options, text, err)) return kCommandFileError;
@@ -372,6 +387,13 @@ int importCommand(const platform::Dos& drives, const ImportOptions& options, std
     return status;
   }
 
+  // A configurator running on the drive holds its work file, which the writing would replace.
+  platform::Dos& target = file.own ? *file.own : drives;
+  if (target.holdLock(config::kWorkFileName) == platform::DosError::InUse) {
+    err << "Another configurator is using this drive.\n" << unchanged;
+    return kCommandFileError;
+  }
+
   // What END lets the user pass over is said, and does not stop the import.
   for (auto lines : {commit::systemFileProblems(drives, c), commit::linkProblems(c)})
     for (const std::string& line : lines) err << "warning: " << line << "\n";
@@ -381,7 +403,7 @@ int importCommand(const platform::Dos& drives, const ImportOptions& options, std
   }
 
   using Status = config::FileWrite::Status;
-  const config::FileWrite written = config::writeConfigurationFile(file.dos, c, file.name);
+  const config::FileWrite written = config::writeConfigurationFile(file.dos(), c, file.name);
   const std::string reason(platform::describe(written.error));
   switch (written.status) {
     case Status::Written:

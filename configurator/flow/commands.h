@@ -54,7 +54,8 @@ int checkCommand(const platform::Dos& drives, const CheckOptions& options, std::
                  std::ostream& err);
 int exportCommand(const platform::Dos& drives, const ExportOptions& options, std::ostream& out,
                   std::ostream& err);
-int importCommand(const platform::Dos& drives, const ImportOptions& options, std::ostream& out,
+// Takes the lock of the work file on the drive it writes, as the screens do.
+int importCommand(platform::Dos& drives, const ImportOptions& options, std::ostream& out,
                   std::ostream& err);
 
 }  // namespace flow

@@ -66,6 +66,7 @@ int runConfigurator(platform::Pc& pc) {
     case Reservation::Declined:
       return 0;
     case Reservation::Failed:
+    case Reservation::InUse:
       return kExitFailed;
   }
   if (screens::titleScreen(s) == screens::Title::Stopped) return 0;

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     return status == 0 ? 0 : 2;
   }
 
-  const platform::Dos drives = platform::Dos::fromEnvironment();
+  platform::Dos drives = platform::Dos::fromEnvironment();
   if (*showApp) return flow::showCommand(drives, show, std::cout, std::cerr);
   if (*checkApp) return flow::checkCommand(drives, check, std::cout, std::cerr);
   if (*exportApp) return flow::exportCommand(drives, exportOptions, std::cout, std::cerr);

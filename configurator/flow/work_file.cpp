@@ -9,23 +9,56 @@ namespace {
 constexpr uint32_t kRecordLength = 512;
 constexpr uint32_t kReservedRecord = 97;  // 97 x 512 = 49,664 bytes, room for the largest file
 
-bool writeReservation(const platform::Dos& dos) {
+platform::DosError writeReservation(const platform::Dos& dos) {
+  using platform::DosError;
   platform::DosFile file;
-  if (dos.create(config::kWorkFileName, file) != platform::DosError::None) return false;
+  if (DosError e = dos.create(config::kWorkFileName, file); e != DosError::None) return e;
   std::string record(kRecordLength, ' ');
-  if (file.writeRecord(kRecordLength, kReservedRecord, record) != platform::DosError::None)
-    return false;
-  return file.close() == platform::DosError::None;
+  if (DosError e = file.writeRecord(kRecordLength, kReservedRecord, record); e != DosError::None)
+    return e;
+  return file.close();
+}
+
+void reportInUse(platform::TextScreen& screen) {
+  screen.writeLine("Another configurator is using this drive.");
+}
+
+// Something that is no file of ours stands under the work file's name (a link, a pipe, a
+// folder): it is left as it is.
+bool notOurs(platform::DosError error) {
+  return error == platform::DosError::AccessDenied || error == platform::DosError::NotAFile;
+}
+
+void reportNotOurs(platform::TextScreen& screen, platform::DosError error) {
+  screen.writeLine("Configurator work file CONFIG.UT1 cannot be used:");
+  screen.writeLine(std::string(platform::describe(error)) + ".");
 }
 
 }  // namespace
 
+// The work file is locked for the whole run, so that a second configurator on the same drive
+// can tell a work file in use from one left by a run that ended.
 Reservation reserveWorkFile(screens::Session& session) {
+  using platform::DosError;
   platform::TextScreen& screen = session.pc.screen();
-  bool problemReported = false;
-  commit::FileCheck check =
-      commit::checkFileAccess(session.forms, config::kWorkFileName, problemReported);
-  if (check.result != commit::FileAccess::NotFound) {
+  platform::Dos& dos = session.pc.dos();
+  DosError locked = dos.holdLock(config::kWorkFileName);
+  if (locked == DosError::InUse) {
+    reportInUse(screen);
+    return Reservation::InUse;
+  }
+  if (notOurs(locked)) {
+    reportNotOurs(screen, locked);
+    return Reservation::Failed;
+  }
+  bool exists = locked == DosError::None;
+  if (!exists && locked != DosError::FileNotFound) {
+    bool problemReported = false;
+    exists =
+        commit::checkFileAccess(session.forms, config::kWorkFileName, problemReported).result !=
+        commit::FileAccess::NotFound;
+  }
+  if (exists) {
     screen.writeLine("Configurator work file CONFIG.UT1 exists on default disk drive.");
     screen.writeLine("OK to overwrite? Y/N");
     if (!session.forms.readYesOrNo()) {
@@ -33,11 +66,23 @@ Reservation reserveWorkFile(screens::Session& session) {
       return Reservation::Declined;
     }
   }
-  config::deleteWorkFile(session.pc.dos());
-  if (!writeReservation(session.pc.dos())) {
-    screen.writeLine("Insufficient disk space on default drive to continue");
-    config::deleteWorkFile(session.pc.dos());
+  config::deleteWorkFile(dos);
+  DosError written = writeReservation(dos);
+  if (notOurs(written)) {
+    reportNotOurs(screen, written);
     return Reservation::Failed;
+  }
+  if (written != DosError::None) {
+    screen.writeLine("Insufficient disk space on default drive to continue");
+    config::deleteWorkFile(dos);
+    return Reservation::Failed;
+  }
+  // The lock moves to the new file. Another run that started meanwhile may have taken it first;
+  // the file is then that run's, and this one gives way. Where the file system has no locks the
+  // run goes on without.
+  if (dos.holdLock(config::kWorkFileName) == DosError::InUse) {
+    reportInUse(screen);
+    return Reservation::InUse;
   }
   return Reservation::Reserved;
 }

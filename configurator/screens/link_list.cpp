@@ -1,80 +1,25 @@
-#include <vector>
-
-#include "configurator/config/rules.h"
+#include "configurator/screens/device_screens.h"
 #include "configurator/screens/screens.h"
 
 namespace screens {
-
 namespace {
 
-constexpr int kListFields = 27;     // the add mark and 26 list lines
-constexpr int kListPositions = 27;  // the title and 26 list lines
-
-// The list of the user now current: the title, and each link on the line of its place in entry
-// order, the owner in the line's field and the owner's address beside it. The address is padded
-// so that a shorter text written after F7 or F8 covers the one before it. Returns the entry shown
-// on each line.
-std::vector<int> showLinks(Session& s) {
-  forms::Forms& f = s.forms;
-  const config::Configuration& c = s.configuration;
-  std::vector<int> lines = config::devicesOfKind(c, s.currentUser, "L");
-  f.positionTexts[0] = c.userId(s.currentUser);
-  f.fieldValues[0] = " ";
-  for (int k = 1; k < kListFields; ++k) {
-    if (k <= static_cast<int>(lines.size())) {
-      const config::Entry& link = c.entry(s.currentUser, lines[k - 1]);
-      f.fieldValues[k] = link[config::device::ownerUserId];
-      f.positionTexts[k] = config::padTo(link[config::device::ownerVirtualAddress], 3);
-    } else {
-      f.fieldValues[k].clear();
-      f.positionTexts[k] = "   ";
-    }
+// The owner in the line's own field and the owner's address beside it, padded to the width of an
+// address so that a shorter one written after F7 or F8 covers the one before it.
+void showLink(forms::Forms& f, const config::Entry* link, int line) {
+  if (link) {
+    f.fieldValues[line] = (*link)[config::device::ownerUserId];
+    f.positionTexts[line] = config::padTo((*link)[config::device::ownerVirtualAddress], 3);
+  } else {
+    f.fieldValues[line].clear();
+    f.positionTexts[line] = "   ";
   }
-  return lines;
 }
 
 }  // namespace
 
 Route linkListScreen(Session& s) {
-  forms::Forms& f = s.forms;
-  f.openPanel(forms::PanelId::LinkList, kListFields, kListPositions);
-  std::vector<int> lines = showLinks(s);
-  for (;;) {
-    f.mode = forms::EditMode::SelectOnly;
-    f.startField = 0;
-    f.editFields();
-    switch (f.exitKey) {
-      case forms::exit_key::F3:
-        return Route::ShowMenu;
-      case forms::exit_key::F5:
-        return Route::UserFunctionSelection;
-      case forms::exit_key::F7:
-      case forms::exit_key::F8:
-        s.currentUser = f.exitKey == forms::exit_key::F7
-                            ? config::previousUser(s.configuration, s.currentUser)
-                            : config::nextUser(s.configuration, s.currentUser);
-        lines = showLinks(s);
-        continue;
-      case forms::exit_key::Enter:
-        break;
-      default:
-        continue;
-    }
-    int line = f.currentField;
-    if (line > static_cast<int>(lines.size())) continue;  // an empty line
-    if (line == 0) {
-      // The entry stays free until the update screen records it.
-      int entry = s.configuration.addDevice(s.currentUser, false);
-      if (entry < 0) {
-        f.reportDeviceListFull();
-        continue;
-      }
-      s.currentDevice = entry;
-    } else {
-      s.currentDevice = lines[line - 1];
-    }
-    return Route::LinkUpdate;
-  }
+  return deviceListScreen(s, {forms::PanelId::LinkList, "L", Route::LinkUpdate, showLink});
 }
 
 }  // namespace screens

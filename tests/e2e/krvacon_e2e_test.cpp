@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +14,7 @@
 
 #include "tests/e2e/tmux_session.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace {
 
@@ -37,6 +40,36 @@ void startToPassword(TmuxSession& session) {
   ASSERT_TRUE(session.waitFor("Press ENTER to Continue"));
   session.sendKeys({"Enter"});
   ASSERT_TRUE(session.waitFor("C O N F I G U R A T O R    P A S S W O R D"));
+}
+
+// A second configurator on the same drive while the first runs must not take over its work file;
+// once the first is gone, even killed, its work file is only a leftover to ask about.
+TEST(ConfiguratorOnTerminal, ASecondRunOnTheDriveIsRefusedWhileTheFirstRuns) {
+  TempFolder drive;
+  testing_support::TmpfsMount disk(drive.path(), "1m");
+  if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  TmuxSession first(configurator(drive));
+  startToPassword(first);
+  {
+    TmuxSession second(configurator(drive));
+    ASSERT_TRUE(second.waitForExit());
+    EXPECT_EQ(second.exitStatus(), 1);
+    EXPECT_NE(second.transcript().find("Another configurator is using this drive."),
+              std::string::npos)
+        << second.transcript();
+    EXPECT_EQ(second.transcript().find("OK to overwrite?"), std::string::npos);
+  }
+  EXPECT_EQ(std::filesystem::file_size(drive / "CONFIG.UT1"), 49664u);
+  ASSERT_TRUE(first.waitFor("C O N F I G U R A T O R    P A S S W O R D"));
+
+  first.signal(SIGKILL);
+  ASSERT_TRUE(first.waitForExit());
+  TmuxSession third(configurator(drive));
+  ASSERT_TRUE(third.waitFor("Configurator work file CONFIG.UT1 exists on default disk drive."));
+  ASSERT_TRUE(third.waitFor("OK to overwrite? Y/N"));
+  third.sendText("y");
+  ASSERT_TRUE(third.waitFor("To continue, press ENTER."));
+  EXPECT_EQ(std::filesystem::file_size(drive / "CONFIG.UT1"), 49664u);
 }
 
 TEST(ConfiguratorOnTerminal, PasswordMenuAndQuit) {
@@ -195,6 +228,20 @@ std::string at(const TmuxSession& session, int row, int column, int length) {
   return text;
 }
 
+// On the user selection list: the add mark, then the new user's environment, recorded.
+void addUserOnScreen(TmuxSession& session, const std::string& userId, const std::string& password,
+                     const std::string& storage) {
+  ASSERT_TRUE(session.waitFor("U S E R    S E L E C T I O N"));
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitFor("U P D A T E    E N V I R O N M E N T"));
+  session.sendText(userId);
+  session.sendKeys({"Tab"});
+  session.sendText(password);
+  session.sendKeys({"Tab"});
+  enter(session, storage);
+  ASSERT_TRUE(session.waitFor("USER FUNCTION SELECTION FOR USER"));
+}
+
 TEST(ConfiguratorOnTerminal, SystemSettingsOptionAndPasswordAreSavedAndAskedForAgain) {
   TempFolder drive;
   addSystemFiles(drive);
@@ -266,15 +313,7 @@ TEST(ConfiguratorOnTerminal, UsersMinidiskAndLinkBuiltOnTheScreensAreSavedWithTh
 
     // The first user, with a minidisk.
     enter(session, "3");
-    ASSERT_TRUE(session.waitFor("U S E R    S E L E C T I O N"));
-    session.sendKeys({"Enter"});  // the add mark
-    ASSERT_TRUE(session.waitFor("U P D A T E    E N V I R O N M E N T"));
-    session.sendText("maint");
-    session.sendKeys({"Tab"});
-    session.sendText("openup");
-    session.sendKeys({"Tab"});
-    enter(session, "1024");
-    ASSERT_TRUE(session.waitFor("USER FUNCTION SELECTION FOR USER"));
+    addUserOnScreen(session, "maint", "openup", "1024");
     ASSERT_TRUE(session.waitFor("MAINT"));
     enter(session, "2");
     ASSERT_TRUE(session.waitFor("M I N I D I S K    L I S T"));
@@ -291,14 +330,7 @@ TEST(ConfiguratorOnTerminal, UsersMinidiskAndLinkBuiltOnTheScreensAreSavedWithTh
     session.sendKeys({"F5"});
     ASSERT_TRUE(session.waitFor("USER FUNCTION SELECTION FOR USER"));
     session.sendKeys({"F5"});
-    ASSERT_TRUE(session.waitFor("U S E R    S E L E C T I O N"));
-    session.sendKeys({"Enter"});
-    ASSERT_TRUE(session.waitFor("U P D A T E    E N V I R O N M E N T"));
-    session.sendText("guest");
-    session.sendKeys({"Tab"});
-    session.sendText("welcome");
-    session.sendKeys({"Tab"});
-    enter(session, "512");
+    addUserOnScreen(session, "guest", "welcome", "512");
     ASSERT_TRUE(session.waitFor("GUEST"));
     enter(session, "3");
     ASSERT_TRUE(session.waitFor("L I N K    L I S T"));

@@ -1,6 +1,7 @@
 #include "installer/catalogue.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/installer/installer_fixture.h"
 
@@ -79,6 +80,14 @@ TEST_F(CatalogueTest, AFailureOtherThanAMissingFileStopsDetectionAndNamesTheFile
   installer::Detection detection = installer::detectExistingFiles(pc.dos(), catalogue);
   EXPECT_EQ(detection.error, DosError::DeviceIo);
   EXPECT_EQ(detection.failedName, "KRVA.COM");
+}
+
+TEST_F(CatalogueTest, APipeInPlaceOfAProductFileStopsDetectionWithoutWaiting) {
+  ASSERT_EQ(::mkfifo((tp.c / "KN.1KR").c_str(), 0666), 0);
+  InstallCatalogue catalogue;
+  installer::Detection detection = installer::detectExistingFiles(pc.dos(), catalogue);
+  EXPECT_EQ(detection.error, DosError::NotAFile);
+  EXPECT_EQ(detection.failedName, "KN.1KR");
 }
 
 TEST_F(CatalogueTest, ADriveCWithoutItsFolderIsAFailureNotAnEmptyDisk) {

@@ -127,10 +127,32 @@ TEST_F(WriteCopyBatch, AFailedWriteKeepsTheEarlierBatchFileAndRemovesTheTemporar
   }
 }
 
+TEST_F(WriteCopyBatch, FlushesTheNewFileBeforeTheRenameAndTheFolderAfterIt) {
+  std::vector<std::string> steps;
+  pc.dos().faultHook = [&steps](FileOp op, const platform::DosName& name) {
+    if (op == FileOp::Sync) steps.push_back("flush " + name.fileName());
+    if (op == FileOp::Rename) steps.push_back("rename " + name.fileName());
+    return DosError::None;
+  };
+  ASSERT_EQ(installer::writeCopyBatch(pc.dos(), installing({})), DosError::None);
+  EXPECT_EQ(steps, (std::vector<std::string>{"flush TKRVALC.TMP", "rename TKRVALC.TMP",
+                                             "flush TKRVALC.BAT"}));
+}
+
 TEST_F(WriteCopyBatch, AUserFileOfTheTemporaryNameIsNotTouched) {
   tp.c.write("TKRVALC.TMP", "a file the user kept");
   ASSERT_EQ(installer::writeCopyBatch(pc.dos(), installing({})), DosError::None);
   EXPECT_EQ(tp.c.read("TKRVALC.TMP"), "a file the user kept");
+  EXPECT_EQ(tp.c.read("TKRVALC.BAT"), linesOf({23, 24, 25, 26, 27, 28, 29, 30}));
+}
+
+TEST_F(WriteCopyBatch, ALinkOfTheTemporaryNameIsPassedOverAndNotFollowed) {
+  testing_support::TempFolder outside;
+  std::filesystem::create_symlink(outside / "batch", tp.c / "TKRVALC.TMP");
+  ASSERT_EQ(installer::writeCopyBatch(pc.dos(), installing({})), DosError::None);
+  EXPECT_FALSE(outside.exists("batch"));
+  EXPECT_TRUE(std::filesystem::is_symlink(tp.c / "TKRVALC.TMP"));
+  EXPECT_FALSE(std::filesystem::is_symlink(tp.c / "TKRVALC.BAT"));
   EXPECT_EQ(tp.c.read("TKRVALC.BAT"), linesOf({23, 24, 25, 26, 27, 28, 29, 30}));
 }
 

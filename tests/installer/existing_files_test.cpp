@@ -154,7 +154,7 @@ TEST_F(ListScreen, EnterReturnsOnlyWhenEveryFileHasAnAction) {
   found({"CONFIG.1KR", "KRVA.COM", "TWS.1KR"});
   runUntilWaiting("{Enter}{F1}{Down}{F3}{Down}{Enter}");  // row 13 left pending
   EXPECT_EQ(pc.beeps(), 1);
-  EXPECT_EQ(message(), std::string(installer::kActionStillRequired) + blanks(18));
+  EXPECT_EQ(message(), "             * * *   ACTION  STILL  REQUIRED   * * *" + blanks(18));
   EXPECT_EQ(pointerRow(), 13);  // drawn again, on the file still pending
   EXPECT_EQ(list->list().pendingCount, 1);
 
@@ -178,7 +178,8 @@ TEST_F(ListScreen, WrongKeysBeepWithAMessageOrdinaryOnesAlsoDrawTheListAgain) {
     restart();
     runUntilWaiting("{Enter}{Down}{Down}" + std::string(c.key));
     EXPECT_EQ(pc.beeps(), 1) << c.key;
-    EXPECT_EQ(message(), std::string(installer::kInvalidEntry) + blanks(18)) << c.key;
+    EXPECT_EQ(message(), "             * * *  INVALID ENTRY - Try again  * * *" + blanks(18))
+        << c.key;
     EXPECT_EQ(pointerRow(), c.redrawn ? 12 : 14) << c.key;
   }
 }

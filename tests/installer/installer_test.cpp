@@ -157,7 +157,7 @@ TEST_F(InstallerRun, ABatchFileThatCannotBeWrittenIsReportedAndTheOldOneKept) {
   pc.dos().faultHook = [](FileOp op, const platform::DosName& name) {
     return op == FileOp::Write && name.base == "TKRVALC" ? DosError::DiskFull : DosError::None;
   };
-  EXPECT_EQ(run(), installer::kBatchFileNotWritten);
+  EXPECT_EQ(run(), 8);  // batch file not written
   EXPECT_EQ(trimmedRow(1), "The batch file TKRVALC.BAT could not be written: disk full.");
   EXPECT_EQ(trimmedRow(2), "The installation process DID NOT COMPLETE.");
   EXPECT_EQ(batchFile(), "the batch file of an earlier run");
@@ -172,7 +172,7 @@ TEST_F(InstallerRun, AFileThatCannotBeLookedForEndsTheRunWithAReport) {
     return op == FileOp::Open && name.fileName() == "VELD.1KR" ? DosError::AccessDenied
                                                                : DosError::None;
   };
-  EXPECT_EQ(run(), installer::kDetectionFailed);
+  EXPECT_EQ(run(), 24);  // C: could not be searched
   EXPECT_EQ(trimmedRow(1), "Cannot look for VELD.1KR on the C disk: access denied.");
   EXPECT_FALSE(onC("TKRVALC.BAT"));
 }

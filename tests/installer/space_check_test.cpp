@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "tests/installer/installer_fixture.h"
+#include "tests/support/ext2_mount.h"
 #include "tests/support/tmpfs_mount.h"
 
 namespace {
@@ -126,6 +128,20 @@ TEST_F(ProbeTest, ALeftoverScratchFileIsReused) {
   EXPECT_FALSE(onC("TKRVA.DSK"));
 }
 
+TEST_F(ProbeTest, AScratchFileOfLinksIsNeverFollowed) {
+  testing_support::TempFolder outside;
+  outside.write("victim", std::string(2048, 'v'));
+  for (const char* target : {"victim", "new-victim"}) {
+    std::filesystem::remove(tp.c / "TKRVA.DSK");
+    std::filesystem::create_symlink(outside / target, tp.c / "TKRVA.DSK");
+    code = TerminationCode::Completed;
+    EXPECT_FALSE(installer::probeFreeSpace(pc.dos(), 1542500, code)) << target;
+    EXPECT_EQ(code, TerminationCode::FreeSpaceUnreadable) << target;
+  }
+  EXPECT_EQ(outside.read("victim"), std::string(2048, 'v'));
+  EXPECT_FALSE(outside.exists("new-victim"));
+}
+
 // The probe on a real file system of a known size: the disk-full answer must come exactly at the
 // block boundary. Needs the right to mount; skipped with the reason otherwise.
 class ProbeOnSmallDisk : public ::testing::Test {
@@ -157,6 +173,33 @@ TEST_F(ProbeOnSmallDisk, FitsUpToTheLastBlockAndIsFullOneByteLater) {
   EXPECT_EQ(code, TerminationCode::Completed);
   EXPECT_TRUE(std::filesystem::exists(c / "TKRVA.DSK"));
   EXPECT_EQ(std::filesystem::file_size(c / "TKRVA.DSK"), 0u);  // nothing half allocated is kept
+}
+
+TEST_F(ProbeOnSmallDisk, ALeftoverSparseScratchFileIsNoRoom) {
+  platform::Dos drives = dos();
+  std::filesystem::path scratch = c / "TKRVA.DSK";
+  { std::ofstream(scratch).put('x'); }
+  std::filesystem::resize_file(scratch, 2'000'000);
+  TerminationCode code = TerminationCode::Completed;
+  EXPECT_FALSE(installer::probeFreeSpace(drives, 1542500, code));
+  EXPECT_EQ(code, TerminationCode::Completed);
+}
+
+// A file system that cannot reserve space without writing it: the probe takes the free space it
+// reports and writes nothing.
+TEST(ProbeWithoutFallocate, TakesTheFreeSpaceTheFileSystemReports) {
+  testing_support::TempFolder c;
+  testing_support::Ext2Mount disk(c.path(), "4M");
+  if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  platform::Dos::Folders folders;
+  folders[2] = c.path();
+  platform::Dos drives(folders);
+  TerminationCode code = TerminationCode::Completed;
+  EXPECT_TRUE(installer::probeFreeSpace(drives, 1542500, code));
+  EXPECT_FALSE(std::filesystem::exists(c / "TKRVA.DSK"));
+  EXPECT_FALSE(installer::probeFreeSpace(drives, 8'000'000, code));
+  EXPECT_EQ(code, TerminationCode::Completed);
+  EXPECT_FALSE(std::filesystem::exists(c / "TKRVA.DSK"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "installer/termination.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/installer/installer_fixture.h"
 
@@ -61,10 +62,13 @@ TEST_F(TerminationScreen, InsufficientSpaceShowsTheAmountAndMentionsChoicesOnlyA
             " 1,542,500  bytes of C disk storage are required to install your KORVA files.");
   EXPECT_EQ(cells(17, 13, 60), "That amount of free storage is NOT available on your C disk.");
 
-  show(TerminationCode::InsufficientSpace, 2, 85000);
-  EXPECT_EQ(trimmedRow(13),
-            "The way you chose to resolve the conflicts with existing files WILL NOT work.");
-  EXPECT_EQ(cells(15, 1, 12), "    85,000  ");
+  for (int existing : {1, 2}) {
+    show(TerminationCode::InsufficientSpace, existing, 85000);
+    EXPECT_EQ(trimmedRow(13),
+              "The way you chose to resolve the conflicts with existing files WILL NOT work.")
+        << existing << " existing file(s)";
+    EXPECT_EQ(cells(15, 1, 12), "    85,000  ");
+  }
 }
 
 TEST_F(TerminationScreen, TheDisketteMessageFileIsTheBackground) {
@@ -85,6 +89,13 @@ TEST_F(TerminationScreen, WithoutTheMessageFileOrDriveATheTextsStandAlone) {
   std::filesystem::remove_all(tp.a.path());
   show(TerminationCode::NothingToInstall);
   EXPECT_TRUE(screenShows("NO FILES NEED TO BE INSTALLED"));
+}
+
+TEST_F(TerminationScreen, AMessageFileThatIsAPipeIsPassedOverWithoutWaiting) {
+  ASSERT_EQ(::mkfifo((tp.a / "TKRVAHD.MSG").c_str(), 0666), 0);
+  show(TerminationCode::UserQuit);
+  EXPECT_EQ(trimmedRow(1), "");
+  EXPECT_TRUE(screenShows("USER REQUESTED TERMINATION"));
 }
 
 TEST_F(TerminationScreen, OnlyEnterEndsItThenItBeepsAndLeavesTheCursorOnRow22) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 
+#include "tests/support/ext2_mount.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs_mount.h"
 
@@ -147,6 +148,122 @@ TEST_F(DosDrives, MissingFileIsFileNotFound) {
   EXPECT_EQ(dos.openRead("FOLDER", file), DosError::FileNotFound);
 }
 
+// What a hostile neighbour can put in place of a file in a folder that others can write.
+enum class Hostile { LinkOutside, DanglingLink, LinkToFolder, Fifo, Folder, LinkLoop, LinkInside };
+
+const char* describeHostile(Hostile kind) {
+  switch (kind) {
+    case Hostile::LinkOutside:
+      return "a link to a file outside the drive";
+    case Hostile::DanglingLink:
+      return "a dangling link";
+    case Hostile::LinkToFolder:
+      return "a link to a folder";
+    case Hostile::Fifo:
+      return "a FIFO";
+    case Hostile::Folder:
+      return "a folder";
+    case Hostile::LinkLoop:
+      return "a link loop";
+    case Hostile::LinkInside:
+      return "a link to a file in the drive";
+  }
+  return "?";
+}
+
+// Puts `kind` under `name` in `drive`; `outside` is a folder next to it that must not change.
+void placeHostile(Hostile kind, const TempFolder& drive, const TempFolder& outside,
+                  const std::string& name) {
+  const fs::path at = drive / name;
+  switch (kind) {
+    case Hostile::LinkOutside:
+      fs::create_symlink(outside / "victim", at);
+      break;
+    case Hostile::DanglingLink:
+      fs::create_symlink(outside / "new-victim", at);
+      break;
+    case Hostile::LinkToFolder:
+      fs::create_directory_symlink(outside.path(), at);
+      break;
+    case Hostile::Fifo:
+      ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0);
+      break;
+    case Hostile::Folder:
+      fs::create_directory(at);
+      break;
+    case Hostile::LinkLoop:
+      fs::create_symlink(name + ".2", at);
+      fs::create_symlink(name, drive / (name + ".2"));
+      break;
+    case Hostile::LinkInside:
+      drive.write("INSIDE.DAT", "inside");
+      fs::create_symlink("INSIDE.DAT", at);
+      break;
+  }
+}
+
+TEST(DosHostilePaths, NoLinkIsFollowedOutOfTheDriveAndNothingBlocks) {
+  struct Case {
+    Hostile kind;
+    DosError read, write, lock;
+  };
+  // A read may follow a link that stays inside the drive; nothing else is followed or opened.
+  const Case cases[] = {
+      {Hostile::LinkOutside, DosError::AccessDenied, DosError::AccessDenied,
+       DosError::AccessDenied},
+      {Hostile::DanglingLink, DosError::AccessDenied, DosError::AccessDenied,
+       DosError::AccessDenied},
+      {Hostile::LinkToFolder, DosError::AccessDenied, DosError::AccessDenied,
+       DosError::AccessDenied},
+      {Hostile::Fifo, DosError::NotAFile, DosError::NotAFile, DosError::NotAFile},
+      {Hostile::Folder, DosError::FileNotFound, DosError::NotAFile, DosError::FileNotFound},
+      {Hostile::LinkLoop, DosError::AccessDenied, DosError::AccessDenied, DosError::AccessDenied},
+      {Hostile::LinkInside, DosError::None, DosError::AccessDenied, DosError::AccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(describeHostile(c.kind));
+    TempFolder drive;
+    TempFolder outside;
+    outside.write("victim", "precious");
+    placeHostile(c.kind, drive, outside, "FILE.DAT");
+    Dos::Folders folders;
+    folders[2] = drive.path();
+    Dos dos(folders);
+
+    DosFile file;
+    bool created = false;
+    std::string bytes;
+    uint64_t length = 0;
+    EXPECT_EQ(dos.openRead("FILE.DAT", file), c.read);
+    EXPECT_EQ(dos.readFile("FILE.DAT", bytes), c.read);
+    EXPECT_EQ(dos.fileLength("FILE.DAT", length), c.read);
+    EXPECT_EQ(dos.create("FILE.DAT", file), c.write);
+    EXPECT_EQ(dos.openOrCreate("FILE.DAT", file, created), c.write);
+    EXPECT_EQ(dos.holdLock("FILE.DAT"), c.lock);
+    EXPECT_NE(describe(c.write), describe(DosError::Other));
+
+    EXPECT_EQ(hostNames(outside.path()), std::set<std::string>{"victim"});
+    EXPECT_EQ(outside.read("victim"), "precious");
+    if (c.kind == Hostile::LinkInside) {
+      EXPECT_EQ(drive.read("INSIDE.DAT"), "inside");
+    }
+  }
+}
+
+TEST_F(DosDrives, ReplaceNeitherReadsNorChangesTheRightsOfAFileOutside) {
+  TempFolder outside;
+  outside.write("victim", "precious");
+  fs::permissions(outside / "victim", fs::perms::owner_read);
+  fs::create_symlink(outside / "victim", c / "CONFIG.1KR");
+  c.write("CONFIG.UT1", "new version");
+  ASSERT_EQ(dos.replace("CONFIG.UT1", "CONFIG.1KR"), DosError::None);
+  EXPECT_FALSE(fs::is_symlink(c / "CONFIG.1KR"));
+  EXPECT_EQ(c.read("CONFIG.1KR"), "new version");
+  EXPECT_NE(fs::status(c / "CONFIG.1KR").permissions(), fs::perms::owner_read);
+  EXPECT_EQ(fs::status(outside / "victim").permissions(), fs::perms::owner_read);
+  EXPECT_EQ(outside.read("victim"), "precious");
+}
+
 TEST(DosErrors, HostErrorsMapToDosConditions) {
   struct Case {
     int error;
@@ -168,12 +285,18 @@ TEST(DosErrors, HostErrorsMapToDosConditions) {
       {EMFILE, false, DosError::TooManyFiles},
       {ENFILE, true, DosError::TooManyFiles},
       {EXDEV, true, DosError::Other},
+      {ELOOP, true, DosError::AccessDenied},
+      {EISDIR, true, DosError::NotAFile},
+      {ENXIO, false, DosError::NotAFile},
   };
   for (const Case& c : cases)
     EXPECT_EQ(fromErrno(c.error, c.writing), c.expected)
         << std::strerror(c.error) << (c.writing ? " on a write" : " on a read");
   EXPECT_EQ(describe(DosError::DiskFull), "disk full");
   EXPECT_EQ(describe(DosError::DriveNotReady), "drive not ready");
+  EXPECT_EQ(describe(DosError::AccessDenied), "access denied");
+  EXPECT_EQ(describe(DosError::NotAFile), "not a regular file (a folder, pipe or device)");
+  EXPECT_EQ(describe(DosError::InUse), "in use by another program");
 }
 
 TEST_F(DosDrives, AllocateReservesRealSpaceAndNeverShrinks) {
@@ -274,6 +397,73 @@ TEST_F(DosDrives, FullDiskIsDiskFullAndLeavesTheLength) {
   DosFile text;
   ASSERT_EQ(dos.create("A:BIG.TXT", text), DosError::None);
   EXPECT_EQ(text.append(std::string(1 << 20, 'x')), DosError::DiskFull);
+}
+
+uint64_t allocatedBytes(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return static_cast<uint64_t>(st.st_blocks) * 512;
+}
+
+// A file made long with a hole (a leftover scratch file, a minidisk of the right length that holds
+// no blocks) must not pass for reserved space.
+TEST_F(DosDrives, AllocationReservesTheHolesOfASparseFile) {
+  testing_support::TmpfsMount disk(a.path(), "64k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  a.write("DISK.191", "data");
+  fs::resize_file(a / "DISK.191", 1 << 20);
+  DosFile file;
+  bool created = false;
+  ASSERT_EQ(dos.openOrCreate("A:DISK.191", file, created), DosError::None);
+  EXPECT_EQ(file.allocate(1 << 20), DosError::DiskFull);
+  EXPECT_EQ(lengthOf(dos, "A:DISK.191"), uint64_t{1} << 20);
+  bool supported = false;
+  EXPECT_EQ(file.allocateWithoutWriting(1 << 20, supported), DosError::DiskFull);
+  EXPECT_TRUE(supported);
+
+  ASSERT_EQ(file.allocate(16384), DosError::None);  // shorter than the file, yet reserved
+  EXPECT_GE(allocatedBytes(a / "DISK.191"), 16384u);
+  EXPECT_EQ(lengthOf(dos, "A:DISK.191"), uint64_t{1} << 20);
+  EXPECT_EQ(a.read("DISK.191").substr(0, 5), std::string("data") + '\0');
+}
+
+TEST_F(DosDrives, WithoutFallocateTheMissingBlocksAreWrittenAndTheDataStays) {
+  testing_support::Ext2Mount disk(a.path(), "4M");
+  if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  std::string image(300'000, '\0');
+  image.replace(0, 4, "head");
+  image.replace(150'000, 6, "middle");
+  // A sparse file with two pieces of data in it.
+  a.write("DISK.191", "");
+  fs::resize_file(a / "DISK.191", 300'000);
+  std::FILE* f = std::fopen((a / "DISK.191").c_str(), "r+b");
+  ASSERT_NE(f, nullptr);
+  std::fwrite("head", 1, 4, f);
+  std::fseek(f, 150'000, SEEK_SET);
+  std::fwrite("middle", 1, 6, f);
+  std::fclose(f);
+  ASSERT_LT(allocatedBytes(a / "DISK.191"), 300'000u);
+
+  DosFile file;
+  bool created = false;
+  ASSERT_EQ(dos.openOrCreate("A:DISK.191", file, created), DosError::None);
+  bool supported = true;
+  ASSERT_EQ(file.allocateWithoutWriting(600'000, supported), DosError::None);
+  EXPECT_FALSE(supported);
+  EXPECT_EQ(lengthOf(dos, "A:DISK.191"), 300'000u) << "nothing is done";
+
+  ASSERT_EQ(file.allocate(600'000), DosError::None);
+  EXPECT_EQ(lengthOf(dos, "A:DISK.191"), 600'000u);
+  EXPECT_GE(allocatedBytes(a / "DISK.191"), 600'000u);
+  image.resize(600'000, '\0');
+  EXPECT_EQ(a.read("DISK.191"), image);
+
+  uint64_t free = 0;
+  ASSERT_EQ(dos.freeSpace('A', free), DosError::None);
+  EXPECT_GT(free, 0u);
+  EXPECT_LT(free, uint64_t{4} << 20);
+  EXPECT_EQ(file.allocate(8 << 20), DosError::DiskFull);
+  EXPECT_EQ(lengthOf(dos, "A:DISK.191"), 600'000u);
 }
 
 TEST_F(DosDrives, ReadOnlyDiskIsWriteProtected) {

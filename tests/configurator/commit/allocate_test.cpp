@@ -160,6 +160,35 @@ TEST(AllocateMinidiskFile, AFullDiskGivesThreeAndLeavesTheFileAtItsLength) {
   EXPECT_EQ(std::filesystem::file_size(outer / "c" / "SMALL.193"), 10240u);
 }
 
+TEST(AllocateMinidiskFile, AMinidiskOfTheRightLengthWithoutBlocksIsNoRoom) {
+  TempFolder outer;
+  TmpfsMount disk(outer / "c", "64k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  std::ofstream(outer / "c" / "MAINT.191", std::ios::binary) << "data";
+  std::filesystem::resize_file(outer / "c" / "MAINT.191", 400 * 512);  // sparse
+  platform::Dos dos(onlyC(outer / "c"));
+  int result = -1;
+  allocateMinidiskFile(dos, "C:MAINT.191", 512, 400, result);
+  EXPECT_EQ(result, 3);
+  EXPECT_EQ(std::filesystem::file_size(outer / "c" / "MAINT.191"), 400u * 512);
+}
+
+TEST(AllocateMinidiskFile, ALinkOfTheMinidiskNameIsNotFollowed) {
+  TempFolder c;
+  TempFolder outside;
+  outside.write("victim", "precious");
+  std::filesystem::create_symlink(outside / "victim", c / "MAINT.191");
+  std::filesystem::create_symlink(outside / "new", c / "MAINT.192");
+  platform::Dos dos(onlyC(c.path()));
+  int result = -1;
+  allocateMinidiskFile(dos, "C:MAINT.191", 512, 20, result);
+  EXPECT_NE(result, 0);
+  allocateMinidiskFile(dos, "C:MAINT.192", 512, 20, result);
+  EXPECT_NE(result, 0);
+  EXPECT_EQ(outside.read("victim"), "precious");
+  EXPECT_FALSE(outside.exists("new"));
+}
+
 TEST(AllocateMinidiskFile, AWriteProtectedDiskGivesFive) {
   TempFolder outer;
   TmpfsMount disk(outer / "c", "1m");

@@ -116,6 +116,37 @@ TEST(CommitConfiguration, EachQuestionAnsweredEachWay) {
   }
 }
 
+TEST(CommitConfiguration, AValueReachingColumn80IsNamedAndNothingIsWritten) {
+  Configurator t;
+  minidiskMissing(t);  // a minidisk file END would otherwise create
+  t.machine.c.write("CONFIG.1KR", "old configuration");
+  t.machine.c.write("CONFIG.UT1", std::string(49664, '\0'));
+  // "MDSK 191 C 100   W R " takes columns 1 to 21: the last character of the write password lands
+  // in column 80.
+  const std::string longPassword(59, 'P');
+  t.configuration.entry(0, 1)[config::device::readSharePassword] = "R";
+  t.configuration.entry(0, 1)[config::device::writeSharePassword] = longPassword;
+  t.pc.keys("Yx{Enter}");
+  EXPECT_EQ(commitConfiguration(t.forms, t.configuration), CommitOutcome::ShowMenu);
+  EXPECT_EQ(t.pc.keysLeft(), 0u);
+  EXPECT_EQ(t.pc.screen(), platform::TextScreen()) << "back to the menu";
+  EXPECT_EQ(t.machine.c.read("CONFIG.1KR"), "old configuration");
+  EXPECT_EQ(std::filesystem::file_size(t.machine.c / "CONFIG.UT1"), 49664u);
+  EXPECT_FALSE(t.machine.c.exists("MAINT.192"));
+
+  t.pc.keys("Y");
+  EXPECT_THROW(commitConfiguration(t.forms, t.configuration), platform::ScriptExhausted);
+  EXPECT_EQ(t.rows(1), (std::vector<std::string>{
+                           "A value does not fit in columns 1 to 79 of its record:",
+                           "user MAINT, record MDSK 191 C 100   W R, value",
+                           longPassword,
+                           "Configuration file NOT written. CONFIG.1KR has not been changed.",
+                           "",
+                           "Press ENTER to return to FUNCTION MENU",
+                       }))
+      << t.screen();
+}
+
 TEST(CommitConfiguration, ProblemsAreListedUnderTheirBannersBeforeTheirQuestion) {
   Configurator t;
   linkError(t);

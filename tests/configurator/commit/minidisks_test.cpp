@@ -1,6 +1,7 @@
 #include "configurator/commit/minidisks.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -51,6 +52,26 @@ TEST(SearchSystemFiles, ListsEachMissingFileAsHeldInOrder) {
   searchSystemFiles(t.forms, t.configuration, problemReported);
   EXPECT_TRUE(problemReported);
   EXPECT_EQ(t.rows(2), (Lines{"", "File C:VELD.1KR     not found", "File C:ZORAK.1KR not found"}));
+}
+
+TEST(SearchSystemFiles, APipeOrALinkOutOfTheDriveIsNamedWithoutWaiting) {
+  Configurator t;
+  t.createSystemFiles();
+  testing_support::TempFolder outside;
+  outside.write("KN.1KR", "elsewhere");
+  std::filesystem::remove(t.machine.c / "VELD.1KR");
+  std::filesystem::remove(t.machine.c / "ZORAK.1KR");
+  ASSERT_EQ(::mkfifo((t.machine.c / "VELD.1KR").c_str(), 0666), 0);
+  std::filesystem::create_symlink(outside / "KN.1KR", t.machine.c / "ZORAK.1KR");
+  t.configuration.setting(config::setting::cpServicesFile) = "VELD.1KR";
+  bool problemReported = false;
+  searchSystemFiles(t.forms, t.configuration, problemReported);
+  EXPECT_TRUE(problemReported);
+  EXPECT_EQ(
+      t.rows(2),
+      (Lines{"", "File VELD.1KR cannot be read: not a regular file (a folder, pipe or device)",
+             "File C:ZORAK.1KR cannot be read: access denied"}))
+      << t.screen();
 }
 
 TEST(SearchSystemFiles, AnIgnoredDriveIsNotListedButIsAProblem) {

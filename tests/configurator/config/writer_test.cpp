@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "configurator/config/loader.h"
 #include "tests/configurator/config/file_images.h"
@@ -193,6 +194,57 @@ class WriteConfigurationFile : public ::testing::Test {
   Configuration configuration = defaults();
 };
 
+// The loader never reads column 80: a record whose values reach it would lose their end on the
+// next load.
+TEST(FindValueTooLong, NamesTheFirstValueThatWouldReachColumn80) {
+  struct Case {
+    const char* what;
+    std::function<void(Configuration&)> change;
+    std::optional<config::ValueTooLong> expected;
+  };
+  auto nucleus = [](size_t length) {
+    return [length](Configuration& c) {
+      c.setting(config::setting::cpNucleusFile) = std::string(length, 'N');
+    };
+  };
+  const std::vector<Case> cases = {
+      {"the defaults", [](Configuration&) {}, std::nullopt},
+      // "FILE CPNUC " takes columns 1 to 11.
+      {"a file name ending in column 79", nucleus(68), std::nullopt},
+      {"a file name ending in column 80", nucleus(69),
+       config::ValueTooLong{"", "FILE CPNUC", std::string(69, 'N')}},
+      {"trailing blanks past column 79 are no loss",
+       [](Configuration& c) {
+         c.setting(config::setting::cpNucleusFile) = "C:KN.1KR" + std::string(80, ' ');
+       },
+       std::nullopt},
+      {"the first of two in the order of the file",
+       [](Configuration& c) {
+         c.setting(config::setting::maxSpoolFiles) = std::string(80, '9');
+         addUser(c, 3, "LATE");
+         c.entry(3, 0)[config::env::logonPassword] = std::string(80, 'P');
+       },
+       config::ValueTooLong{"", "SPOOL MAX", std::string(80, '9')}},
+      {"a user's password",
+       [](Configuration& c) {
+         addUser(c, 3, "LATE");
+         c.entry(3, 0)[config::env::logonPassword] = std::string(66, 'P');
+       },
+       config::ValueTooLong{"LATE", "USER LATE", std::string(66, 'P')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Configuration configuration = defaults();
+    c.change(configuration);
+    std::optional<config::ValueTooLong> found = config::findValueTooLong(configuration);
+    ASSERT_EQ(found.has_value(), c.expected.has_value());
+    if (!found) continue;
+    EXPECT_EQ(found->userId, c.expected->userId);
+    EXPECT_EQ(found->record, c.expected->record);
+    EXPECT_EQ(found->value, c.expected->value);
+  }
+}
+
 TEST_F(WriteConfigurationFile, PutsTheNewFileInPlaceAndLeavesNoWorkFile) {
   EXPECT_EQ(write().status, Status::Written);
   EXPECT_EQ(t.c.read("CONFIG.1KR"), config::encodeConfiguration(configuration));
@@ -232,6 +284,23 @@ TEST_F(WriteConfigurationFile, FailureAtAnyStepKeepsTheOldFileAndNamesTheStep) {
     EXPECT_EQ(t.c.read("CONFIG.1KR"), kOldFile);
     EXPECT_FALSE(t.c.exists("CONFIG.UT1")) << "no half-written work file is left";
   }
+}
+
+// A replaced file survives a power loss only if the new file is flushed before the rename and the
+// folder after it.
+TEST_F(WriteConfigurationFile, FlushesTheWorkFileBeforeTheRenameAndTheFolderAfterIt) {
+  std::vector<std::string> steps;
+  t.pc->dos().faultHook = [&steps](FileOp op, const platform::DosName& name) {
+    if (op == FileOp::Sync || op == FileOp::Rename || op == FileOp::Close)
+      steps.push_back(std::string(op == FileOp::Sync    ? "flush "
+                                  : op == FileOp::Close ? "close "
+                                                        : "rename ") +
+                      name.fileName());
+    return DosError::None;
+  };
+  ASSERT_EQ(write().status, Status::Written);
+  EXPECT_EQ(steps, (std::vector<std::string>{"flush CONFIG.UT1", "close CONFIG.UT1",
+                                             "rename CONFIG.UT1", "flush CONFIG.1KR"}));
 }
 
 TEST_F(WriteConfigurationFile, FolderFlushFailingAfterTheRenameIsNotReportedAsSuccess) {

@@ -92,7 +92,7 @@ class Commands : public ::testing::Test {
   }
   std::string file() const { return t.machine.c.read("CONFIG.1KR"); }
   bool exists(std::string_view name) const { return t.machine.c.exists(name); }
-  const platform::Dos& drives() { return t.pc.dos(); }
+  platform::Dos& drives() { return t.pc.dos(); }
   flow::PasswordSource password() {
     return [this] { return typed; };
   }
@@ -335,6 +335,20 @@ TEST_F(Commands, ImportFillsWhatIsLeftOutWithDefaultsAndTakesSmallLetters) {
   EXPECT_TRUE(file() == config::encodeConfiguration(expected));
 }
 
+TEST_F(Commands, ImportLeavesTheFileToAConfiguratorRunningOnTheDrive) {
+  writeConfiguration(workedExample());
+  const std::string before = file();
+  t.machine.c.write("CONFIG.UT1", std::string(49664, ' '));
+  platform::Dos running(t.machine.folders());
+  ASSERT_EQ(running.holdLock("CONFIG.UT1"), platform::DosError::None);
+  const Outcome r = import(flow::exportConfiguration(largest()));
+  EXPECT_EQ(r.status, flow::kCommandFileError);
+  EXPECT_EQ(lines(r.err), (Lines{"Another configurator is using this drive.",
+                                 "CONFIG.1KR has not been changed."}));
+  EXPECT_TRUE(file() == before);
+  EXPECT_EQ(t.machine.c.read("CONFIG.UT1"), std::string(49664, ' '));
+}
+
 // ---- the password ----
 
 TEST_F(Commands, AWrongOrMissingPasswordChangesNothingAndShowsNothing) {
@@ -402,10 +416,10 @@ TEST_F(Commands, TheLoadersMessagesGoToStandardErrorAndAnEmptyFileStays) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(exists("CONFIG.1KR")) << "the screens delete an empty file; show must not";
 
-  t.machine.c.write("CONFIG.1KR", config_testing::records({"XYZ 1", "STOR 512"}));
+  t.machine.c.write("CONFIG.1KR", config_testing::records({"XYZ SECRET", "STOR 512"}));
   r = show();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(lines(r.err), (Lines{"XYZ 1", "THE TOKEN XYZ NOT RECOGNIZED"}));
+  EXPECT_EQ(lines(r.err), (Lines{"THE TOKEN XYZ NOT RECOGNIZED"}));
 }
 
 // ---- check ----
@@ -475,6 +489,21 @@ TEST_F(Commands, CheckReportsFilesAutologAndValuesNoScreenTakes) {
                    "User MAINT    minidisk 191: C:MAINT.191 does not exist",
                    "User GUEST    minidisk 291: C:GUEST.291 has 80 blocks, fewer than the 100 "
                    "blocks requested"}));
+}
+
+TEST_F(Commands, CheckReportsARecordThatEndWouldRefuse) {
+  // Read, the USERID is padded to 8: written again, the password would run past column 79.
+  const std::string password(72, 'P');
+  t.machine.c.write("CONFIG.1KR", config_testing::records({"USER A " + password, "STOR 512"}));
+  const Outcome r = check();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(
+      lines(r.out),
+      (Lines{"User A logonPassword: longer than its field of 8 characters",
+             "File C:KN.1KR not found", "File C:VELD.1KR not found", "File C:KNMSG.1KR not found",
+             "File C:TWS.1KR not found", "File C:ZORAK.1KR not found",
+             "A value does not fit in columns 1 to 79 of its record: user A, record USER A"}));
+  EXPECT_EQ(r.out.find("PPP"), std::string::npos);
 }
 
 TEST_F(Commands, CheckExitsZeroWhenCleanAndTwoWhenTheFileCannotBeRead) {

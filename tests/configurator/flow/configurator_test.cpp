@@ -1,6 +1,10 @@
 #include "configurator/flow/configurator.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <functional>
 
 #include <string>
 
@@ -118,16 +122,91 @@ TEST_F(ConfiguratorTest, QuitAcceptedRemovesWorkFileLeavesConfigUntouchedAndRest
   EXPECT_EQ(pc.screen().text(), platform::TextScreen().text());
 }
 
-TEST_F(ConfiguratorTest, F10OnPasswordPanelDeletesWorkFileAndRestoresCapsLock) {
-  pc.setKeyboardFlags(platform::kCapsLock | 0x10);
-  pc.keys("{Enter}{Enter}");
-  pc.keys("{F10}");
-  // The editor switched Caps Lock on; the user switches it off meanwhile: the exit puts the
-  // state found at start-up back.
-  EXPECT_EQ(flow::runConfigurator(pc), 0);
-  EXPECT_FALSE(tp.c.exists("CONFIG.UT1"));
-  EXPECT_EQ(pc.keyboardFlags() & platform::kCapsLock, platform::kCapsLock);
-  EXPECT_EQ(pc.screen().text(), platform::TextScreen().text());
+TEST_F(ConfiguratorTest, F10OnPasswordPanelDeletesWorkFileAndRestoresOnlyCapsLock) {
+  struct Case {
+    uint8_t atStart;
+    uint8_t duringRun;  // the user presses lock keys on the password panel
+    uint8_t atExit;
+  };
+  // 10h Scroll Lock, 20h Num Lock, 40h Caps Lock: only the Caps Lock bit is put back as it was.
+  const Case cases[] = {
+      {0x10, 0x70, 0x30},
+      {0x10, 0x00, 0x00},
+      {0x40, 0x20, 0x60},
+      {0x50, 0x10, 0x50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << std::hex << "flags " << int{c.atStart} << " then " << int{c.duringRun});
+    testing_support::TestPc t;
+    t.pc->setKeyboardFlags(c.atStart);
+    t.pc->keys("{Enter}{Enter}").flags(c.duringRun).keys("{F10}");
+    EXPECT_EQ(flow::runConfigurator(*t.pc), 0);
+    EXPECT_EQ(t.pc->keysLeft(), 0u);
+    EXPECT_FALSE(t.c.exists("CONFIG.UT1"));
+    EXPECT_EQ(t.pc->keyboardFlags(), c.atExit);
+    EXPECT_EQ(t.pc->screen().text(), platform::TextScreen().text());
+  }
+}
+
+TEST_F(ConfiguratorTest, AWorkFileInUseByAnotherRunIsLeftAlone) {
+  tp.c.write("CONFIG.UT1", "the other run's");
+  platform::Dos other(tp.folders());
+  ASSERT_EQ(other.holdLock("CONFIG.UT1"), DosError::None);
+  EXPECT_EQ(run(""), 1);
+  EXPECT_EQ(row(1).substr(0, 41), "Another configurator is using this drive.")
+      << pc.screen().dump();
+  EXPECT_FALSE(screenShows("OK to overwrite?"));
+  EXPECT_EQ(tp.c.read("CONFIG.UT1"), "the other run's");
+}
+
+TEST_F(ConfiguratorTest, TheWorkFileIsHeldForTheWholeRun) {
+  runUntilWaiting(kToMenu);
+  platform::Dos other(tp.folders());
+  EXPECT_EQ(other.holdLock("CONFIG.UT1"), DosError::InUse);
+}
+
+TEST_F(ConfiguratorTest, AWorkFileThatIsNoFileOfOursIsRefusedAndLeftAsItIs) {
+  testing_support::TempFolder outside;
+  outside.write("victim", "precious");
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> place;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a pipe", [](const auto& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); },
+       "not a regular file (a folder, pipe or device)"},
+      {"a folder", [](const auto& at) { std::filesystem::create_directory(at); },
+       "not a regular file (a folder, pipe or device)"},
+      {"a link", [&](const auto& at) { std::filesystem::create_symlink(outside / "victim", at); },
+       "access denied"},
+      {"a dangling link",
+       [&](const auto& at) { std::filesystem::create_symlink(outside / "new", at); },
+       "access denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TestPc t;
+    c.place(t.c / "CONFIG.UT1");
+    EXPECT_EQ(flow::runConfigurator(*t.pc), 1);
+    EXPECT_EQ(t.pc->screen().rowText(1).substr(0, 49),
+              "Configurator work file CONFIG.UT1 cannot be used:")
+        << t.pc->screen().dump();
+    EXPECT_EQ(t.pc->screen().rowText(2).substr(0, std::strlen(c.reason) + 1),
+              std::string(c.reason) + ".");
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(t.c / "CONFIG.UT1")));
+  }
+  EXPECT_EQ(outside.read("victim"), "precious");
+  EXPECT_FALSE(outside.exists("new"));
+}
+
+TEST_F(ConfiguratorTest, AConfigurationFileThatIsAPipeIsReportedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo((tp.c / "CONFIG.1KR").c_str(), 0666), 0);
+  EXPECT_EQ(run("{Enter}"), 1);
+  EXPECT_TRUE(screenShows("Cannot read CONFIG.1KR: not a regular file (a folder, pipe or device)"))
+      << pc.screen().dump();
+  EXPECT_FALSE(screenShows("Using Defaults"));
 }
 
 TEST_F(ConfiguratorTest, ExistingWorkFileIsAskedAboutAndNKeepsIt) {
