@@ -410,4 +410,10 @@ DosError Dos::replace(std::string_view from, std::string_view to) const {
   return rc == 0 ? DosError::None : fromErrno(error, true);
 }
 
+std::optional<std::filesystem::path> Dos::hostPath(std::string_view name) const {
+  Resolved r;
+  if (resolve(name, r) != DosError::None) return std::nullopt;
+  return r.target();
+}
+
 }  // namespace platform
