@@ -1,27 +1,24 @@
 #include "command_line/command_line.h"
 
-#include <algorithm>
+#include <CLI/CLI.hpp>
 
 #include "build_settings.h"
 
 namespace command_line {
 
-std::unique_ptr<CLI::App> makeParser(const ProgramText& text) {
-  auto parser = std::make_unique<CLI::App>(text.description, text.name);
-  parser->set_help_flag("-h,--help", "Print this help and exit");
-  parser->set_version_flag("--version", text.name + " " + KORVA_VERSION,
-                           "Print the version and exit");
-  parser->footer(text.footer);
-  parser->get_formatter()->column_width(20);
-  const std::string name = text.name;
-  parser->failure_message([name](const CLI::App* app, const CLI::Error& error) {
+Parsed parse(const ProgramText& text, const std::vector<std::string>& arguments, std::ostream& out,
+             std::ostream& err, const std::function<void(CLI::App&)>& addCommands) {
+  CLI::App parser(text.description, text.name);
+  parser.set_help_flag("-h,--help", "Print this help and exit");
+  parser.set_version_flag("--version", text.name + " " + KORVA_VERSION,
+                          "Print the version and exit");
+  parser.footer(text.footer);
+  parser.get_formatter()->column_width(20);
+  parser.failure_message([name = text.name](const CLI::App* app, const CLI::Error& error) {
     return name + ": " + error.what() + "\n\n" + app->help();
   });
-  return parser;
-}
+  if (addCommands) addCommands(parser);
 
-Parsed parse(CLI::App& parser, const std::vector<std::string>& arguments, std::ostream& out,
-             std::ostream& err) {
   // The parser takes the arguments last first.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {

@@ -4,12 +4,14 @@
 // standard error and status 2. Each program adds its own text, and may add options or
 // subcommands to the parser before it parses.
 
-#include <CLI/CLI.hpp>
-
-#include <memory>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace command_line {
 
@@ -21,9 +23,6 @@ struct ProgramText {
   std::string footer;       // drives, keys and exit statuses, below the options
 };
 
-// A parser with -h/--help and --version (printing "<name> <version>").
-std::unique_ptr<CLI::App> makeParser(const ProgramText& text);
-
 // What the command line asks for. `exitNow` set: end at once with `exitStatus`, the answer to
 // --help or --version written to `out`, or the fault and the usage to `err`.
 struct Parsed {
@@ -31,9 +30,11 @@ struct Parsed {
   int exitStatus = 0;
 };
 
-// `arguments` without the program name.
-Parsed parse(CLI::App& parser, const std::vector<std::string>& arguments, std::ostream& out,
-             std::ostream& err);
+// Parses `arguments` (without the program name) with -h/--help and --version (printing
+// "<name> <version>"). `addCommands`, when given, adds the program's own options or subcommands
+// to the parser first; only this file and those that add commands compile the parser's header.
+Parsed parse(const ProgramText& text, const std::vector<std::string>& arguments, std::ostream& out,
+             std::ostream& err, const std::function<void(CLI::App&)>& addCommands = {});
 
 // argv[1] onwards.
 std::vector<std::string> arguments(int argc, const char* const* argv);

@@ -38,8 +38,7 @@ command_line::ProgramText helpText(const std::string& name) {
 command_line::Parsed parseCommandLine(const std::string& name,
                                       const std::vector<std::string>& arguments, std::ostream& out,
                                       std::ostream& err) {
-  auto parser = command_line::makeParser(helpText(name));
-  return command_line::parse(*parser, arguments, out, err);
+  return command_line::parse(helpText(name), arguments, out, err);
 }
 
 }  // namespace installer

@@ -33,8 +33,7 @@ command_line::ProgramText helpText() {
 
 command_line::Parsed parseCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                                       std::ostream& err) {
-  auto parser = command_line::makeParser(helpText());
-  return command_line::parse(*parser, arguments, out, err);
+  return command_line::parse(helpText(), arguments, out, err);
 }
 
 }  // namespace flow

@@ -1,6 +1,6 @@
 #pragma once
-// krvacon's command line. Without arguments the configurator runs full screen; the scripting
-// subcommands are to be added to the parser here.
+// krvacon's command line. Without arguments the configurator runs full screen; subcommands are
+// added to the parser here, through command_line::parse's addCommands.
 
 #include <ostream>
 #include <string>
