@@ -7,7 +7,8 @@ set(rules
     "configurator/screens:configurator/(commit|flow)/|platform/terminal"
     "configurator:installer/"
     "installer:configurator/"
-    "platform:configurator/|installer/")
+    "platform:configurator/|installer/|command_line/"
+    "command_line:configurator/|installer/|platform/")
 set(broken "")
 foreach(rule ${rules})
   string(REPLACE ":" ";" parts "${rule}")

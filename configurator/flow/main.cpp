@@ -1,8 +1,23 @@
 // KRVACON, the configurator, on the terminal it is started in.
 
+#include <cstdio>
+#include <iostream>
+
 #include "configurator/flow/configurator.h"
+#include "configurator/flow/options.h"
 #include "platform/terminal_pc.h"
 
-int main() {
-  return platform::runOnTerminal(flow::runConfigurator);
+int main(int argc, char** argv) {
+  // Before anything else, so that --help or a mistyped option touches neither a file nor the
+  // terminal.
+  const command_line::Parsed parsed =
+      flow::parseCommandLine(command_line::arguments(argc, argv), std::cout, std::cerr);
+  if (parsed.exitNow) return parsed.exitStatus;
+
+  flow::WrittenFiles written;
+  const int status = platform::runOnTerminal(
+      [&written](platform::Pc& pc) { return flow::runConfigurator(pc, &written); });
+  // The normal screen is back: say what the run left on the disks.
+  if (std::string line = flow::describe(written); !line.empty()) std::printf("%s\n", line.c_str());
+  return status;
 }

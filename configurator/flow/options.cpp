@@ -1,0 +1,39 @@
+#include "configurator/flow/options.h"
+
+namespace flow {
+
+command_line::ProgramText helpText() {
+  return {
+      .name = "krvacon",
+      .description =
+          "The KORVA configurator: a full-screen, password-protected editor of the\n"
+          "configuration file CONFIG.1KR on drive C:, in an 80 x 25 terminal. END checks\n"
+          "the configuration, creates or enlarges the minidisk files and writes\n"
+          "CONFIG.1KR; QUIT leaves everything as it was.\n",
+      .footer =
+          "Drives:\n"
+          "  A: to D: are the folders named by KORVA_DRIVE_A to KORVA_DRIVE_D; C: is the\n"
+          "  current folder when KORVA_DRIVE_C is not set. A drive without an existing\n"
+          "  folder is not ready.\n"
+          "\n"
+          "Keys that differ from a PC:\n"
+          "  Escape      counts as Escape when nothing follows it within 50 ms\n"
+          "  Alt+code    type the character itself (code 197 is U+253C, a box cross)\n"
+          "  Caps Lock   emulated; switched on while fields are edited, put back on exit\n"
+          "  Ctrl+C      ends the program at once\n"
+          "\n"
+          "Exit status:\n"
+          "  0      END wrote CONFIG.1KR\n"
+          "  1      stopped: no room for the work file, CONFIG.1KR overfull or unreadable\n"
+          "  2      the command line was not understood\n"
+          "  3      CONFIG.1KR not written: QUIT, F10, work file kept, stopped on start\n"
+          "  128+n  ended by signal n (130 after Ctrl+C)\n",
+  };
+}
+
+command_line::Parsed parseCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                                      std::ostream& err) {
+  return command_line::parse(helpText(), arguments, out, err);
+}
+
+}  // namespace flow
