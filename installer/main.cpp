@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
   if (name.empty()) name = "korva-installer";
   // Before anything else, so that --help or a mistyped option touches neither a file nor the
   // terminal.
-  const command_line::Parsed parsed =
-      installer::parseCommandLine(name, command_line::arguments(argc, argv), std::cout, std::cerr);
+  const platform::command_line::Parsed parsed = installer::parseCommandLine(
+      name, platform::command_line::arguments(argc, argv), std::cout, std::cerr);
   if (parsed.exitNow) return parsed.exitStatus;
 
   std::optional<std::filesystem::path> batchFile;

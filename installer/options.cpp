@@ -2,7 +2,7 @@
 
 namespace installer {
 
-command_line::ProgramText helpText(const std::string& name) {
+platform::command_line::ProgramText helpText(const std::string& name) {
   return {
       .name = name,
       .description =
@@ -35,10 +35,10 @@ command_line::ProgramText helpText(const std::string& name) {
   };
 }
 
-command_line::Parsed parseCommandLine(const std::string& name,
-                                      const std::vector<std::string>& arguments, std::ostream& out,
-                                      std::ostream& err) {
-  return command_line::parse(helpText(name), arguments, out, err);
+platform::command_line::Parsed parseCommandLine(const std::string& name,
+                                                const std::vector<std::string>& arguments,
+                                                std::ostream& out, std::ostream& err) {
+  return platform::command_line::parse(helpText(name), arguments, out, err);
 }
 
 }  // namespace installer

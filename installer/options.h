@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "command_line/command_line.h"
+#include "platform/command_line.h"
 
 namespace installer {
 
 // The text of `--help` besides the options; `name` is the program as it was started.
-command_line::ProgramText helpText(const std::string& name);
+platform::command_line::ProgramText helpText(const std::string& name);
 
 // `arguments` without the program name.
-command_line::Parsed parseCommandLine(const std::string& name,
-                                      const std::vector<std::string>& arguments, std::ostream& out,
-                                      std::ostream& err);
+platform::command_line::Parsed parseCommandLine(const std::string& name,
+                                                const std::vector<std::string>& arguments,
+                                                std::ostream& out, std::ostream& err);
 
 }  // namespace installer

@@ -7,8 +7,7 @@ set(rules
     "configurator/screens:configurator/(commit|flow)/|platform/terminal"
     "configurator:installer/"
     "installer:configurator/"
-    "platform:configurator/|installer/|command_line/"
-    "command_line:configurator/|installer/|platform/")
+    "platform:configurator/|installer/")
 set(broken "")
 foreach(rule ${rules})
   string(REPLACE ":" ";" parts "${rule}")

@@ -10,8 +10,8 @@
 int main(int argc, char** argv) {
   // Before anything else, so that --help or a mistyped option touches neither a file nor the
   // terminal.
-  const command_line::Parsed parsed =
-      flow::parseCommandLine(command_line::arguments(argc, argv), std::cout, std::cerr);
+  const platform::command_line::Parsed parsed =
+      flow::parseCommandLine(platform::command_line::arguments(argc, argv), std::cout, std::cerr);
   if (parsed.exitNow) return parsed.exitStatus;
 
   flow::WrittenFiles written;

@@ -2,7 +2,7 @@
 
 namespace flow {
 
-command_line::ProgramText helpText() {
+platform::command_line::ProgramText helpText() {
   return {
       .name = "krvacon",
       .description =
@@ -31,9 +31,9 @@ command_line::ProgramText helpText() {
   };
 }
 
-command_line::Parsed parseCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                                      std::ostream& err) {
-  return command_line::parse(helpText(), arguments, out, err);
+platform::command_line::Parsed parseCommandLine(const std::vector<std::string>& arguments,
+                                                std::ostream& out, std::ostream& err) {
+  return platform::command_line::parse(helpText(), arguments, out, err);
 }
 
 }  // namespace flow

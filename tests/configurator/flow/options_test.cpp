@@ -43,7 +43,7 @@ class KrvaconOptions : public ::testing::TestWithParam<OptionCase> {};
 TEST_P(KrvaconOptions, AnswerOrRefuseBeforeTheProgramStarts) {
   const OptionCase& c = GetParam();
   std::ostringstream out, err;
-  command_line::Parsed parsed = flow::parseCommandLine(c.arguments, out, err);
+  platform::command_line::Parsed parsed = flow::parseCommandLine(c.arguments, out, err);
   EXPECT_EQ(parsed.exitNow, c.exitNow);
   EXPECT_EQ(parsed.exitStatus, c.status);
   EXPECT_EQ(out.str().substr(0, c.out.size()), c.out) << out.str();

@@ -13,7 +13,7 @@ namespace CLI {
 class App;
 }
 
-namespace command_line {
+namespace platform::command_line {
 
 inline constexpr int kExitUsage = 2;
 
@@ -39,4 +39,4 @@ Parsed parse(const ProgramText& text, const std::vector<std::string>& arguments,
 // argv[1] onwards.
 std::vector<std::string> arguments(int argc, const char* const* argv);
 
-}  // namespace command_line
+}  // namespace platform::command_line

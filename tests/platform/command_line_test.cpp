@@ -1,4 +1,4 @@
-#include "command_line/command_line.h"
+#include "platform/command_line.h"
 
 #include <gtest/gtest.h>
 #include <CLI/CLI.hpp>
@@ -7,7 +7,7 @@
 
 namespace {
 
-const command_line::ProgramText kText{"prog", "What prog does.\n", "Exit status: 0\n"};
+const platform::command_line::ProgramText kText{"prog", "What prog does.\n", "Exit status: 0\n"};
 
 // A program adds a subcommand with its own option, as the scripting commands will.
 TEST(CommandLine, AProgramsSubcommandsAreParsedAndListedInTheHelp) {
@@ -19,27 +19,28 @@ TEST(CommandLine, AProgramsSubcommandsAreParsedAndListedInTheHelp) {
     show->callback([&] { shown = true; });
   };
   std::ostringstream out, err;
-  command_line::Parsed parsed = command_line::parse(kText, {"show", "X.1KR"}, out, err, addShow);
+  platform::command_line::Parsed parsed =
+      platform::command_line::parse(kText, {"show", "X.1KR"}, out, err, addShow);
   EXPECT_FALSE(parsed.exitNow);
   EXPECT_TRUE(shown);
   EXPECT_EQ(file, "X.1KR");
 
-  parsed = command_line::parse(kText, {"--help"}, out, err, addShow);
+  parsed = platform::command_line::parse(kText, {"--help"}, out, err, addShow);
   EXPECT_TRUE(parsed.exitNow);
   EXPECT_EQ(parsed.exitStatus, 0);
   EXPECT_NE(out.str().find("show"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("Exit status: 0"), std::string::npos);
 
-  parsed = command_line::parse(kText, {"shwo"}, out, err, addShow);
-  EXPECT_EQ(parsed.exitStatus, command_line::kExitUsage);
+  parsed = platform::command_line::parse(kText, {"shwo"}, out, err, addShow);
+  EXPECT_EQ(parsed.exitStatus, platform::command_line::kExitUsage);
   EXPECT_TRUE(err.str().starts_with("prog: ")) << err.str();
 }
 
 TEST(CommandLine, ArgumentsAreTheWordsAfterTheProgramName) {
   const char* argv[] = {"prog", "--help", "x"};
-  EXPECT_EQ(command_line::arguments(3, argv), (std::vector<std::string>{"--help", "x"}));
-  EXPECT_EQ(command_line::arguments(1, argv), std::vector<std::string>{});
-  EXPECT_EQ(command_line::arguments(0, argv), std::vector<std::string>{});
+  EXPECT_EQ(platform::command_line::arguments(3, argv), (std::vector<std::string>{"--help", "x"}));
+  EXPECT_EQ(platform::command_line::arguments(1, argv), std::vector<std::string>{});
+  EXPECT_EQ(platform::command_line::arguments(0, argv), std::vector<std::string>{});
 }
 
 }  // namespace

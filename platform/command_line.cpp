@@ -1,10 +1,10 @@
-#include "command_line/command_line.h"
+#include "platform/command_line.h"
 
 #include <CLI/CLI.hpp>
 
 #include "build_settings.h"
 
-namespace command_line {
+namespace platform::command_line {
 
 Parsed parse(const ProgramText& text, const std::vector<std::string>& arguments, std::ostream& out,
              std::ostream& err, const std::function<void(CLI::App&)>& addCommands) {
@@ -34,4 +34,4 @@ std::vector<std::string> arguments(int argc, const char* const* argv) {
   return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
 }
 
-}  // namespace command_line
+}  // namespace platform::command_line
