@@ -9,10 +9,35 @@
 //   16  every product file is on C: already and is kept: nothing to install
 //   20  the user chose to quit
 //   24  the product files on C: could not be looked for (other than by being absent)
+//   2   the command line was not understood
 //   128 + n  ended by signal n
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+#include "installer/copy_batch.h"
 #include "installer/installer.h"
+#include "installer/options.h"
 #include "platform/terminal_pc.h"
 
-int main() {
-  return platform::runOnTerminal([](platform::Pc& pc) { return installer::run(pc); });
+int main(int argc, char** argv) {
+  // Installed as korva-installer; the usage names it as it was started.
+  std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "";
+  if (name.empty()) name = "korva-installer";
+  // Before anything else, so that --help or a mistyped option touches neither a file nor the
+  // terminal.
+  const platform::command_line::Parsed parsed = installer::parseCommandLine(
+      name, platform::command_line::arguments(argc, argv), std::cout, std::cerr);
+  if (parsed.exitNow) return parsed.exitStatus;
+
+  std::optional<std::filesystem::path> batchFile;
+  const int status = platform::runOnTerminal([&batchFile](platform::Pc& pc) {
+    const int status = installer::run(pc);
+    if (status == 0) batchFile = pc.dos().hostPath(installer::kBatchFileName);
+    return status;
+  });
+  // The normal screen is back, cleared after a fresh install: say where the batch file is.
+  if (batchFile) std::printf("%s: wrote %s\n", name.c_str(), batchFile->c_str());
+  return status;
 }

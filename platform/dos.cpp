@@ -645,4 +645,10 @@ DosError Dos::holdLock(std::string_view name) {
   return DosError::FileNotFound;
 }
 
+std::optional<std::filesystem::path> Dos::hostPath(std::string_view name) const {
+  Resolved r;
+  if (resolve(name, r) != DosError::None) return std::nullopt;
+  return r.target();
+}
+
 }  // namespace platform

@@ -144,6 +144,10 @@ class Dos {
   // the same file can tell: InUse when another holds it.
   DosError holdLock(std::string_view name);
 
+  // Where the file of that name is, or would be created, on the host; empty when the name is not
+  // a DOS name or its drive is not ready. For telling the user afterwards what was written where.
+  std::optional<std::filesystem::path> hostPath(std::string_view name) const;
+
   // Tests only: consulted before each host operation; an error it returns is what that
   // operation reports, and nothing is done on the host.
   FaultHook faultHook;

@@ -6,6 +6,8 @@ function(korva_test_folder name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} test_support GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30
+  # Parameterised cases are named by their suites' name generators; the printed parameter
+  # would only lengthen every line of the test output.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "KORVA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()

@@ -15,7 +15,8 @@ CommitOutcome backToMenu(forms::Forms& forms) {
 
 }  // namespace
 
-CommitOutcome commitConfiguration(forms::Forms& forms, config::Configuration& configuration) {
+CommitOutcome commitConfiguration(forms::Forms& forms, config::Configuration& configuration,
+                                  AllocatedFiles* allocated) {
   if (!forms.askYes("Writing configuration file. ARE YOU SURE? Y/N"))
     return CommitOutcome::ResumeMenu;
   // Before anything is searched or allocated: a value the file cannot hold ends END at once.
@@ -38,7 +39,7 @@ CommitOutcome commitConfiguration(forms::Forms& forms, config::Configuration& co
   if (!verifyAutologUser(forms, configuration)) return CommitOutcome::ShowMenu;
 
   problemReported = false;
-  allocateMinidisks(forms, configuration, problemReported);
+  allocateMinidisks(forms, configuration, problemReported, allocated);
   if (problemReported) {
     forms.showMessage("Return to the Configurator? Y/N");
     if (forms.readYesOrNo()) {

@@ -1,6 +1,7 @@
 #pragma once
 // END: checking the configuration as a whole, the system files and minidisk files, and saving.
 
+#include "configurator/commit/minidisks.h"
 #include "configurator/config/configuration.h"
 #include "configurator/forms/forms.h"
 
@@ -12,6 +13,9 @@ enum class CommitOutcome {
   ShowMenu,    // given up (or the write failed): show the function menu anew
 };
 
-CommitOutcome commitConfiguration(forms::Forms& forms, config::Configuration& configuration);
+// The minidisk files allocated on the way are added to `allocated` when given, whether or not
+// the configuration is then written: they stay on the disk either way.
+CommitOutcome commitConfiguration(forms::Forms& forms, config::Configuration& configuration,
+                                  AllocatedFiles* allocated = nullptr);
 
 }  // namespace commit

@@ -123,7 +123,7 @@ void searchSystemFiles(forms::Forms& forms, const config::Configuration& configu
 }
 
 void allocateMinidisks(forms::Forms& forms, config::Configuration& configuration,
-                       bool& problemReported) {
+                       bool& problemReported, AllocatedFiles* allocated) {
   forms.showBanner(" ALLOCATING MINIDISKS ", 29);
   platform::TextScreen& screen = forms.screen();
   for (int slot = 0; slot < config::kUserSlots; ++slot) {
@@ -152,26 +152,30 @@ void allocateMinidisks(forms::Forms& forms, config::Configuration& configuration
       }
       screen.writeLine("Do you want to allocate the space now? Y/N");
       problemReported = true;
-      if (forms.readYesOrNo()) extendMinidisk(forms, name, requested, problemReported);
+      if (forms.readYesOrNo() && extendMinidisk(forms, name, requested, problemReported) &&
+          allocated) {
+        (check.result == FileAccess::NotFound ? allocated->created : allocated->enlarged)
+            .push_back(name);
+      }
     }
   }
 }
 
-void extendMinidisk(forms::Forms& forms, std::string_view name, uint32_t blocks,
+bool extendMinidisk(forms::Forms& forms, std::string_view name, uint32_t blocks,
                     bool& problemReported) {
   platform::TextScreen& screen = forms.screen();
   for (;;) {
     int result = allocation::Done;
     allocateMinidiskFile(forms.pc().dos(), name, kBlockBytes, blocks, result);
-    if (result == allocation::Done) return;
+    if (result == allocation::Done) return true;
     problemReported = true;
     switch (result) {
       case allocation::CannotCreate:
         screen.writeLine("Too many files or invalid drive ID");
-        return;
+        return false;
       case allocation::DiskFull:
         screen.writeLine("Insufficient disk space for allocation.");
-        return;
+        return false;
       case allocation::NotReady:
         screen.writeLine("Disk not ready. Do you wish to retry?");
         break;
@@ -182,9 +186,9 @@ void extendMinidisk(forms::Forms& forms, std::string_view name, uint32_t blocks,
         screen.writeLine("Bad disk, or disk not formatted. Do you wish to retry? Y/N");
         break;
       default:  // a bad record length: cannot happen with 512, and retrying would not help
-        return;
+        return false;
     }
-    if (!forms.readYesOrNo()) return;
+    if (!forms.readYesOrNo()) return false;
   }
 }
 

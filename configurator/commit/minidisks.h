@@ -56,14 +56,22 @@ std::string minidiskFileProblem(const config::Configuration& configuration,
 void searchSystemFiles(forms::Forms& forms, const config::Configuration& configuration,
                        bool& problemReported);
 
+// The minidisk files END has created or enlarged, as DOS names ("D:MAINT.191"), so that the user
+// can be told when the program has ended.
+struct AllocatedFiles {
+  std::vector<std::string> created;
+  std::vector<std::string> enlarged;
+};
+
 // Compares each minidisk stored on the minidisk screen since start-up with its file, and offers
-// to create or enlarge the file. Files are never shrunk. Uses checkedFileName as scratch.
+// to create or enlarge the file. Files are never shrunk. Uses checkedFileName as scratch. Each
+// file allocated is added to `allocated` when given.
 void allocateMinidisks(forms::Forms& forms, config::Configuration& configuration,
-                       bool& problemReported);
+                       bool& problemReported, AllocatedFiles* allocated = nullptr);
 
 // Allocates the file to `blocks` 512-byte blocks, reporting failures and asking whether to retry
-// the ones that may go away.
-void extendMinidisk(forms::Forms& forms, std::string_view name, uint32_t blocks,
+// the ones that may go away. True when the file has its size.
+bool extendMinidisk(forms::Forms& forms, std::string_view name, uint32_t blocks,
                     bool& problemReported);
 
 }  // namespace commit

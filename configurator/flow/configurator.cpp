@@ -12,11 +12,16 @@ namespace {
 using screens::Route;
 using screens::Session;
 
-constexpr int kExitFailed = 1;
+// What every END of the run did on the disks.
+struct Ends {
+  commit::AllocatedFiles allocated;
+  bool written = false;
+};
 
-Route end(Session& s) {
-  switch (commit::commitConfiguration(s.forms, s.configuration)) {
+Route end(Session& s, Ends& ends) {
+  switch (commit::commitConfiguration(s.forms, s.configuration, &ends.allocated)) {
     case commit::CommitOutcome::Written:
+      ends.written = true;
       exitProgram(s);
       return Route::Exit;
     case commit::CommitOutcome::ResumeMenu:
@@ -35,11 +40,11 @@ Route leave(Session& s) {
 
 // The one loop of the program: each screen, and each step that is not a screen, says where
 // control goes next.
-void dispatch(Session& s, Route route) {
+void dispatch(Session& s, Route route, Ends& ends) {
   while (route != Route::Exit) {
     switch (route) {
       case Route::End:
-        route = end(s);
+        route = end(s, ends);
         break;
       case Route::Leave:
         route = leave(s);
@@ -51,9 +56,22 @@ void dispatch(Session& s, Route route) {
   }
 }
 
+void report(const platform::Dos& dos, const Ends& ends, WrittenFiles& written) {
+  auto hostPaths = [&dos](const std::vector<std::string>& names) {
+    std::vector<std::filesystem::path> paths;
+    for (const std::string& name : names) paths.push_back(dos.hostPath(name).value_or(name));
+    return paths;
+  };
+  if (ends.written)
+    written.configuration =
+        dos.hostPath(config::kConfigFileName).value_or(std::string(config::kConfigFileName));
+  written.createdMinidisks = hostPaths(ends.allocated.created);
+  written.enlargedMinidisks = hostPaths(ends.allocated.enlarged);
+}
+
 }  // namespace
 
-int runConfigurator(platform::Pc& pc) {
+int runConfigurator(platform::Pc& pc, WrittenFiles* written) {
   Session s(pc);
   config::setDefaults(s.configuration);
   pc.screen().clear();
@@ -64,12 +82,12 @@ int runConfigurator(platform::Pc& pc) {
     case Reservation::Reserved:
       break;
     case Reservation::Declined:
-      return 0;
+      return kExitNotWritten;
     case Reservation::Failed:
     case Reservation::InUse:
       return kExitFailed;
   }
-  if (screens::titleScreen(s) == screens::Title::Stopped) return 0;
+  if (screens::titleScreen(s) == screens::Title::Stopped) return kExitNotWritten;
 
   switch (loadConfiguration(s)) {
     case config::LoadStatus::Loaded:
@@ -84,8 +102,24 @@ int runConfigurator(platform::Pc& pc) {
       return kExitFailed;
   }
 
-  dispatch(s, screens::passwordScreen(s));
-  return 0;
+  Ends ends;
+  dispatch(s, screens::passwordScreen(s), ends);
+  if (written) report(pc.dos(), ends, *written);
+  return ends.written ? kExitWritten : kExitNotWritten;
+}
+
+std::string describe(const WrittenFiles& written) {
+  std::string line;
+  auto add = [&line](std::string_view verb, const std::vector<std::filesystem::path>& paths) {
+    if (paths.empty()) return;
+    line += line.empty() ? "" : "; ";
+    line += verb;
+    for (const auto& path : paths) line += " " + path.string();
+  };
+  if (!written.configuration.empty()) add("wrote", {written.configuration});
+  add("created", written.createdMinidisks);
+  add("enlarged", written.enlargedMinidisks);
+  return line.empty() ? line : "krvacon: " + line;
 }
 
 }  // namespace flow

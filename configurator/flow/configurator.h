@@ -2,13 +2,36 @@
 // The configurator from start-up to its end: title panel, configuration loaded, password,
 // function menu, QUIT and END.
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "platform/pc.h"
 
 namespace flow {
 
-// Runs the configurator on the PC; returns the program's exit status: 0 after QUIT, END, F10 on
-// the password panel or a declined overwrite of the work file; 1 when it had to stop (no room for
-// the work file, an overfull or unreadable configuration file).
-int runConfigurator(platform::Pc& pc);
+// Exit statuses, so that a script can tell whether the configuration changed.
+inline constexpr int kExitWritten = 0;     // END wrote CONFIG.1KR
+inline constexpr int kExitFailed = 1;      // had to stop: no room for the work file, or a
+                                           // CONFIG.1KR that is overfull or cannot be read
+inline constexpr int kExitUsage = 2;       // the command line was not understood
+inline constexpr int kExitNotWritten = 3;  // QUIT, F10, a declined work file, stopped on the
+                                           // title panel: CONFIG.1KR was not written
+
+// What a run wrote on the host, for the line shown once the terminal is back to normal.
+struct WrittenFiles {
+  std::filesystem::path configuration;  // empty unless END wrote CONFIG.1KR
+  std::vector<std::filesystem::path> createdMinidisks;
+  std::vector<std::filesystem::path> enlargedMinidisks;
+};
+
+// Runs the configurator on the PC; returns one of the exit statuses above. Fills `written` when
+// given; minidisk files are listed even when the configuration was not written in the end, as
+// they stay on the disk.
+int runConfigurator(platform::Pc& pc, WrittenFiles* written = nullptr);
+
+// One line saying what was written where ("krvacon: wrote /x/CONFIG.1KR; created ..."), or
+// empty when nothing was.
+std::string describe(const WrittenFiles& written);
 
 }  // namespace flow

@@ -72,6 +72,9 @@ TEST_F(InstallerOnTerminal, FreshDiskGetsTheWholeBatchFileAndAClearedScreen) {
   EXPECT_TRUE(batch.ends_with("A:KRVADEL\r\n:NODEL\r\n\x1a"));
   std::string transcript = session.transcript();
   EXPECT_EQ(transcript.find("Processing..."), std::string::npos) << transcript;
+  // The one line on the normal screen.
+  EXPECT_NE(transcript.find(": wrote " + (c / "TKRVALC.BAT").string()), std::string::npos)
+      << transcript;
   EXPECT_FALSE(fs::exists(c / "TKRVA.DSK"));
 }
 

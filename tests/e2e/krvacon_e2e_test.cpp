@@ -106,8 +106,9 @@ TEST(ConfiguratorOnTerminal, PasswordMenuAndQuit) {
   ASSERT_TRUE(session.waitFor("Y/N"));
   session.sendText("y");
   ASSERT_TRUE(session.waitForExit());
-  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_EQ(session.exitStatus(), 3);  // CONFIG.1KR not written
   EXPECT_EQ(session.transcript().find("F U N C T I O N"), std::string::npos);  // cleared
+  EXPECT_EQ(session.transcript().find("krvacon:"), std::string::npos);         // nothing to say
   EXPECT_FALSE(drive.exists("CONFIG.UT1"));
   EXPECT_FALSE(drive.exists("CONFIG.1KR"));
 }
@@ -128,6 +129,9 @@ TEST(ConfiguratorOnTerminal, EndSavesTheConfiguration) {
   session.sendText("y");
   ASSERT_TRUE(session.waitForExit());
   EXPECT_EQ(session.exitStatus(), 0);
+  // On the normal screen, once the program's screen is gone.
+  const std::string said = "krvacon: wrote " + (drive.path() / "CONFIG.1KR").string();
+  EXPECT_NE(session.transcript().find(said), std::string::npos) << session.transcript();
 
   EXPECT_FALSE(drive.exists("CONFIG.UT1"));
   std::string saved = drive.read("CONFIG.1KR");
@@ -353,6 +357,9 @@ TEST(ConfiguratorOnTerminal, UsersMinidiskAndLinkBuiltOnTheScreensAreSavedWithTh
     session.sendText("n");
     ASSERT_TRUE(session.waitForExit()) << session.screen();
     EXPECT_EQ(session.exitStatus(), 0);
+    EXPECT_NE(session.transcript().find("; created " + (drive.path() / "MAINT.191").string()),
+              std::string::npos)
+        << session.transcript();
   }
   std::vector<std::string> texts = systemRecords("QUARTZ  ", "032", false, "00E");
   for (const char* text : {"USER MAINT    OPENUP", "STOR 1024", "MDSK 191 C 100   W", "END",

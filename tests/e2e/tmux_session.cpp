@@ -216,7 +216,8 @@ std::string TmuxSession::screen() const {
 }
 
 std::string TmuxSession::transcript() const {
-  return tmux({"capture-pane", "-p", "-N", "-S", "-", "-E", "-", "-t", target_});
+  // Lines the terminal wrapped at the right margin come back whole.
+  return tmux({"capture-pane", "-p", "-N", "-J", "-S", "-", "-E", "-", "-t", target_});
 }
 
 std::string TmuxSession::screenWithAttributes() const {

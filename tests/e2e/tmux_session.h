@@ -61,7 +61,8 @@ class TmuxSession {
   std::vector<std::string> rows() const;
   std::string screen() const;  // the rows joined with newlines
   // Everything the pane holds, the rows scrolled off the top included: what a program printed
-  // when it ended may not fit on the screen with the line tmux adds for a dead pane.
+  // when it ended may not fit on the screen with the line tmux adds for a dead pane. Lines wrapped
+  // at the right margin come back as one.
   std::string transcript() const;
   // The visible rows with the terminal's attribute sequences (SGR) left in.
   std::string screenWithAttributes() const;

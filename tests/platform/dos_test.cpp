@@ -78,6 +78,14 @@ TEST_F(DosDrives, NewFilesGetUpperCaseNames) {
   EXPECT_EQ(c.read("NEW.TXT"), "hello");
 }
 
+TEST_F(DosDrives, HostPathIsTheMatchingFileOrTheNewUpperCaseName) {
+  c.write("config.1kr", "");
+  EXPECT_EQ(dos.hostPath("CONFIG.1KR"), c.path() / "config.1kr");
+  EXPECT_EQ(dos.hostPath("a:maint.191"), a.path() / "MAINT.191");
+  EXPECT_EQ(dos.hostPath("B:MAINT.191"), std::nullopt);  // not ready
+  EXPECT_EQ(dos.hostPath("../CONFIG.1KR"), std::nullopt);
+}
+
 TEST_F(DosDrives, InvalidNamesNeverReachTheHost) {
   bool touched = false;
   dos.faultHook = [&](FileOp, const DosName&) {

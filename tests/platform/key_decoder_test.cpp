@@ -96,6 +96,11 @@ const TerminalCase kTerminals[] = {
       {"\x1b[3~", Key::extended(scan::Del)}}},
 };
 
+// Names the case in test listings, instead of the bytes of the struct.
+void PrintTo(const TerminalCase& terminal, std::ostream* os) {
+  *os << terminal.terminal;
+}
+
 class TerminalKeys : public ::testing::TestWithParam<TerminalCase> {};
 
 TEST_P(TerminalKeys, SequencesFromTerminfoDecodeToThePcKeys) {

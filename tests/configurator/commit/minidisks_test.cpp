@@ -143,6 +143,24 @@ TEST(AllocateMinidisks, ASmallerFileIsEnlargedKeepingItsContents) {
   EXPECT_EQ(after.substr(0, 51200), pattern(51200));
 }
 
+TEST(AllocateMinidisks, OnlyTheFilesAllocatedAreListedAsCreatedOrEnlarged) {
+  Configurator t;
+  int maint = t.addUser("MAINT");
+  t.addMinidisk(maint, "191", "C", "10");  // missing: created
+  t.addMinidisk(maint, "192", "C", "10");  // smaller: enlarged
+  t.machine.c.write("MAINT.192", "x");
+  t.addMinidisk(maint, "193", "C", "10");  // missing, declined
+  t.addMinidisk(maint, "194", "C", "10");  // the right size already
+  t.machine.c.write("MAINT.194", std::string(5120, 'x'));
+  t.pc.keys("YYN");
+  bool problemReported = false;
+  commit::AllocatedFiles allocated;
+  allocateMinidisks(t.forms, t.configuration, problemReported, &allocated);
+  EXPECT_EQ(allocated.created, Lines{"C:MAINT.191"});
+  EXPECT_EQ(allocated.enlarged, Lines{"C:MAINT.192"});
+  EXPECT_EQ(t.pc.keysLeft(), 0u);
+}
+
 TEST(AllocateMinidisks, ALargerFileGetsTheWarningAndIsNotShrunk) {
   Configurator t;
   t.addMinidisk(t.addUser("MAINT"), "191", "C", "80");

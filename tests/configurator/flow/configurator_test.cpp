@@ -23,11 +23,12 @@ class ConfiguratorTest : public ::testing::Test {
  protected:
   testing_support::TestPc tp;
   platform::MemoryPc& pc = *tp.pc;
+  flow::WrittenFiles written;  // what run() reports
 
   // Runs until the program ends; the script must be used up by then.
   int run(std::string_view script) {
     pc.keys(script);
-    int status = flow::runConfigurator(pc);
+    int status = flow::runConfigurator(pc, &written);
     EXPECT_EQ(pc.keysLeft(), 0u) << pc.screen().dump();
     return status;
   }
@@ -115,7 +116,8 @@ TEST_F(ConfiguratorTest, QuitAcceptedRemovesWorkFileLeavesConfigUntouchedAndRest
   const std::string original(80, '\x40');
   tp.c.write("CONFIG.1KR", original);
   pc.setKeyboardFlags(0x20);  // Num Lock on, Caps Lock off
-  EXPECT_EQ(run("{Enter}quartz{Enter}5{Enter}y"), 0);
+  EXPECT_EQ(run("{Enter}quartz{Enter}5{Enter}y"), flow::kExitNotWritten);
+  EXPECT_EQ(flow::describe(written), "");
   EXPECT_FALSE(tp.c.exists("CONFIG.UT1"));
   EXPECT_EQ(tp.c.read("CONFIG.1KR"), original);
   EXPECT_EQ(pc.keyboardFlags(), 0x20);
@@ -141,7 +143,7 @@ TEST_F(ConfiguratorTest, F10OnPasswordPanelDeletesWorkFileAndRestoresOnlyCapsLoc
     testing_support::TestPc t;
     t.pc->setKeyboardFlags(c.atStart);
     t.pc->keys("{Enter}{Enter}").flags(c.duringRun).keys("{F10}");
-    EXPECT_EQ(flow::runConfigurator(*t.pc), 0);
+    EXPECT_EQ(flow::runConfigurator(*t.pc), flow::kExitNotWritten);
     EXPECT_EQ(t.pc->keysLeft(), 0u);
     EXPECT_FALSE(t.c.exists("CONFIG.UT1"));
     EXPECT_EQ(t.pc->keyboardFlags(), c.atExit);
@@ -211,7 +213,7 @@ TEST_F(ConfiguratorTest, AConfigurationFileThatIsAPipeIsReportedWithoutWaiting) 
 
 TEST_F(ConfiguratorTest, ExistingWorkFileIsAskedAboutAndNKeepsIt) {
   tp.c.write("config.ut1", "old work");
-  EXPECT_EQ(run("x{Enter}{F1}n"), 0);
+  EXPECT_EQ(run("x{Enter}{F1}n"), flow::kExitNotWritten);
   EXPECT_EQ(tp.c.read("config.ut1"), "old work");
 }
 
@@ -235,7 +237,7 @@ TEST_F(ConfiguratorTest, NoRoomForWorkFileEndsAtOnceWithoutClearingOrLeavingAFil
     t.pc->dos().faultHook = [failing](FileOp op, const platform::DosName& name) {
       return op == failing && name.fileName() == "CONFIG.UT1" ? DosError::DiskFull : DosError::None;
     };
-    EXPECT_EQ(flow::runConfigurator(*t.pc), 1);
+    EXPECT_EQ(flow::runConfigurator(*t.pc), flow::kExitFailed);
     t.pc->dos().faultHook = nullptr;
     EXPECT_EQ(t.pc->screen().rowText(1).substr(0, 52),
               "Insufficient disk space on default drive to continue");
@@ -244,7 +246,7 @@ TEST_F(ConfiguratorTest, NoRoomForWorkFileEndsAtOnceWithoutClearingOrLeavingAFil
 }
 
 TEST_F(ConfiguratorTest, Code197OnTitlePanelStopsOnTheSpotAndKeepsWorkFile) {
-  EXPECT_EQ(run("{#197}"), 0);
+  EXPECT_EQ(run("{#197}"), flow::kExitNotWritten);
   EXPECT_TRUE(screenShows("To continue, press ENTER."));  // not cleared
   EXPECT_TRUE(screenShows("Configurator stopped."));
   EXPECT_EQ(workFileLength(), kReservation);
@@ -270,7 +272,7 @@ TEST_F(ConfiguratorTest, OverfullFileEndsWithMessageKeptAndWorkFileLeft) {
   };
   for (int i = 0; i < 21; ++i) record("USER U" + std::to_string(i) + " PW");
   tp.c.write("CONFIG.1KR", file);
-  EXPECT_EQ(run("{Enter}"), 1);
+  EXPECT_EQ(run("{Enter}"), flow::kExitFailed);
   EXPECT_TRUE(screenShows("File contains too many users or too many minidisks/links for a user"))
       << pc.screen().dump();
   EXPECT_EQ(workFileLength(), kReservation);
@@ -284,7 +286,7 @@ TEST_F(ConfiguratorTest, UnreadableFileIsNotTakenAsMissing) {
     return op == FileOp::Open && name.fileName() == "CONFIG.1KR" ? DosError::AccessDenied
                                                                  : DosError::None;
   };
-  EXPECT_EQ(run("{Enter}"), 1);
+  EXPECT_EQ(run("{Enter}"), flow::kExitFailed);
   EXPECT_FALSE(screenShows("Using Defaults")) << pc.screen().dump();
   EXPECT_FALSE(tp.c.exists("CONFIG.UT1"));
   EXPECT_EQ(tp.c.read("CONFIG.1KR"), original);
@@ -299,7 +301,9 @@ TEST_F(ConfiguratorTest, EndDeclinedResumesMenuInput) {
 
 TEST_F(ConfiguratorTest, EndSavesTheDefaultsAndEnds) {
   // The system files are not on the drive: answer N to go on anyway.
-  EXPECT_EQ(run(std::string(kToMenu) + "6{Enter}yn"), 0);
+  EXPECT_EQ(run(std::string(kToMenu) + "6{Enter}yn"), flow::kExitWritten);
+  EXPECT_EQ(written.configuration, tp.c / "CONFIG.1KR");
+  EXPECT_EQ(flow::describe(written), "krvacon: wrote " + (tp.c / "CONFIG.1KR").string());
   EXPECT_FALSE(tp.c.exists("CONFIG.UT1"));
   std::string saved = tp.c.read("CONFIG.1KR");
   ASSERT_EQ(saved.size(), 2560u);
@@ -346,6 +350,19 @@ TEST_F(EndAfterScreenEdits, LinkToAUserDeletedOnTheScreensIsReported) {
                   "{Enter}y" + std::string(kEnd));
   EXPECT_TRUE(screenShows("User GUEST    links to MAINT    191 which does not exist"))
       << pc.screen().dump();
+}
+
+TEST(DescribeWritten, OneLineOfWhatWasWrittenWhereAndNothingWhenNothingWas) {
+  EXPECT_EQ(flow::describe({}), "");
+  EXPECT_EQ(
+      flow::describe(
+          {.configuration = {}, .createdMinidisks = {"/d/MAINT.191"}, .enlargedMinidisks = {}}),
+      "krvacon: created /d/MAINT.191");
+  EXPECT_EQ(flow::describe({.configuration = "/c/CONFIG.1KR",
+                            .createdMinidisks = {"/d/MAINT.191", "/d/MAINT.192"},
+                            .enlargedMinidisks = {"/c/maint.193"}}),
+            "krvacon: wrote /c/CONFIG.1KR; created /d/MAINT.191 /d/MAINT.192; enlarged "
+            "/c/maint.193");
 }
 
 }  // namespace

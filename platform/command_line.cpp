@@ -1,0 +1,37 @@
+#include "platform/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include "build_settings.h"
+
+namespace platform::command_line {
+
+Parsed parse(const ProgramText& text, const std::vector<std::string>& arguments, std::ostream& out,
+             std::ostream& err, const std::function<void(CLI::App&)>& addCommands) {
+  CLI::App parser(text.description, text.name);
+  parser.set_help_flag("-h,--help", "Print this help and exit");
+  parser.set_version_flag("--version", text.name + " " + KORVA_VERSION,
+                          "Print the version and exit");
+  parser.footer(text.footer);
+  parser.get_formatter()->column_width(20);
+  parser.failure_message([name = text.name](const CLI::App* app, const CLI::Error& error) {
+    return name + ": " + error.what() + "\n\n" + app->help();
+  });
+  if (addCommands) addCommands(parser);
+
+  // The parser takes the arguments last first.
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  try {
+    parser.parse(std::move(reversed));
+  } catch (const CLI::ParseError& error) {
+    const int status = parser.exit(error, out, err);
+    return {.exitNow = true, .exitStatus = status == 0 ? 0 : kExitUsage};
+  }
+  return {};
+}
+
+std::vector<std::string> arguments(int argc, const char* const* argv) {
+  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
+}
+
+}  // namespace platform::command_line

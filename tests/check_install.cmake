@@ -1,0 +1,25 @@
+# `cmake --install` into an empty prefix puts the programs, their manual pages and the README
+# where a Unix user looks for them. Run as: cmake -DBUILD_DIR=... -DPREFIX=... -P check_install.cmake
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+                RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed:\n${errors}")
+endif()
+set(missing "")
+foreach(file bin/krvacon bin/korva-installer share/man/man1/krvacon.1
+             share/man/man1/korva-installer.1 share/doc/korva/README.md)
+  if(NOT EXISTS ${PREFIX}/${file})
+    string(APPEND missing "  ${file}\n")
+  endif()
+endforeach()
+execute_process(COMMAND ${PREFIX}/bin/korva-installer --version RESULT_VARIABLE status
+                OUTPUT_VARIABLE version)
+file(REMOVE_RECURSE ${PREFIX})
+if(missing)
+  message(FATAL_ERROR "Not installed:\n${missing}")
+endif()
+if(NOT status EQUAL 0 OR NOT version MATCHES "^korva-installer ")
+  message(FATAL_ERROR "The installed installer answers --version with: ${version}")
+endif()
+message(STATUS "Everything installed")

@@ -1,0 +1,113 @@
+// Both programs started from a shell with options: they answer or refuse before touching the
+// terminal or any file. No tmux here: output goes to files, as in a script.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "build_settings.h"
+#include "tests/support/temp_folder.h"
+
+extern char** environ;
+
+namespace {
+
+using testing_support::TempFolder;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the program in `folder` (its C:) with standard input from /dev/null.
+Outcome run(const std::string& program, const std::vector<std::string>& arguments,
+            const TempFolder& folder, const TempFolder& output) {
+  std::vector<std::string> words{program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  const std::string out = (output / "out").string();
+  const std::string err = (output / "err").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
+  pid_t pid = 0;
+  Outcome result;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int wstatus = 0;
+    ::waitpid(pid, &wstatus, 0);
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  result.out = output.read("out");
+  result.err = output.read("err");
+  return result;
+}
+
+struct ProgramCase {
+  std::string program;
+  std::string usage;  // the usage line
+};
+
+class ProgramOptions : public ::testing::TestWithParam<ProgramCase> {
+ protected:
+  void SetUp() override { ::unsetenv("KORVA_DRIVE_C"); }
+  Outcome start(const std::vector<std::string>& arguments) {
+    return run(GetParam().program, arguments, drive, output);
+  }
+  TempFolder drive;   // C:, the current folder
+  TempFolder output;  // where standard output and error go
+};
+
+TEST_P(ProgramOptions, HelpAndVersionAnswerAndTouchNothing) {
+  Outcome help = start({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find(GetParam().usage), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.find('\x1b'), std::string::npos);  // the terminal was not started
+
+  Outcome version = start({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_NE(version.out.find(std::string(" ") + KORVA_VERSION + "\n"), std::string::npos);
+  EXPECT_EQ(version.err, "");
+
+  EXPECT_TRUE(std::filesystem::is_empty(drive.path()));
+}
+
+TEST_P(ProgramOptions, AnythingElseGivesTheUsageOnStandardErrorAndStatusTwo) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"--bogus"}, {"-q"}, {"TKRVALC.BAT"}}) {
+    SCOPED_TRACE(arguments.back());
+    Outcome refused = start(arguments);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find(GetParam().usage), std::string::npos) << refused.err;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(drive.path()));
+}
+
+void PrintTo(const ProgramCase& c, std::ostream* os) {
+  *os << c.program;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ProgramOptions,
+    ::testing::Values(ProgramCase{KORVA_PROGRAM_KRVACON, "Usage: krvacon [OPTIONS]"},
+                      ProgramCase{KORVA_PROGRAM_INSTALLER, "Usage: installer [OPTIONS]"}),
+    [](const auto& info) { return std::filesystem::path(info.param.program).filename().string(); });
+
+}  // namespace
