@@ -181,8 +181,10 @@ class TerminalPc : public Pc {
   void throwIfTerminated() const;
   void followTerminalSize();
   // Shows the screen as it is now: follows a resize that was signalled, then draws what changed.
-  void present();
-  void draw();
+  // The cursor is placed only when the program is about to wait for a key: teletype output on
+  // its way leaves it where the output ended, which is where the next output goes.
+  void present(bool placeCursor);
+  void draw(bool placeCursor);
   // The next decoded key; keys typed while the screen is hidden are dropped.
   Key nextKey();
   void putCell(int row, int column, const Cell& cell);
@@ -200,6 +202,7 @@ class TerminalPc : public Pc {
   std::array<Cell, TextScreen::kRows * TextScreen::kColumns> shown_{};
   bool shownValid_ = false;
   bool cursorKnown_ = false;
+  bool cursorPlaced_ = false;  // the terminal's cursor is where the PC's cursor was last drawn
   bool cursorShown_ = false;
   bool blockShown_ = false;
   int cursorRow_ = 0;
@@ -274,7 +277,7 @@ TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
   clearok(curscr, TRUE);
   installSignalHandlers();
   followTerminalSize();
-  screen_.setTeletypeListener([this] { present(); });
+  screen_.setTeletypeListener([this] { present(/*placeCursor=*/false); });
 }
 
 void TerminalPc::installSignalHandlers() {
@@ -395,16 +398,16 @@ void TerminalPc::putCell(int row, int column, const Cell& cell) {
   mvwadd_wch(stdscr, row - 1, column - 1, &drawn);
 }
 
-void TerminalPc::present() {
+void TerminalPc::present(bool placeCursor) {
   // Output written while curses is busy drawing (nothing does that now) would re-enter it.
   if (finished_ || drawing_) return;
   drawing_ = true;
   if (gResized) followTerminalSize();
-  draw();
+  draw(placeCursor);
   drawing_ = false;
 }
 
-void TerminalPc::draw() {
+void TerminalPc::draw(bool placeCursor) {
   if (tooSmall_) return;
   bool changed = false;
   for (int row = 1; row <= TextScreen::kRows; ++row) {
@@ -418,12 +421,20 @@ void TerminalPc::draw() {
     }
   }
   shownValid_ = true;
+  if (!placeCursor) {
+    if (changed) {
+      leaveok(stdscr, TRUE);
+      wnoutrefresh(stdscr);
+      doupdate();
+      cursorPlaced_ = false;
+    }
+    return;
+  }
 
   bool visible = screen_.cursorVisible();
   bool block = screen_.cursorShape().isBlock();
   if (!cursorKnown_ || visible != cursorShown_) {
     curs_set(visible ? 1 : 0);
-    leaveok(stdscr, visible ? FALSE : TRUE);
     changed = true;
   }
   std::string_view shape;
@@ -432,7 +443,7 @@ void TerminalPc::draw() {
     shape = block ? blockCursor_ : underlineCursor_;
     blockShown_ = block;
   }
-  if (visible && (!cursorKnown_ || screen_.cursorRow() != cursorRow_ ||
+  if (visible && (!cursorKnown_ || !cursorPlaced_ || screen_.cursorRow() != cursorRow_ ||
                   screen_.cursorColumn() != cursorColumn_))
     changed = true;
   cursorKnown_ = true;
@@ -440,10 +451,12 @@ void TerminalPc::draw() {
   cursorRow_ = screen_.cursorRow();
   cursorColumn_ = screen_.cursorColumn();
   if (changed) {
+    leaveok(stdscr, visible ? FALSE : TRUE);
     if (visible) wmove(stdscr, cursorRow_ - 1, cursorColumn_ - 1);
     wnoutrefresh(stdscr);
     doupdate();
   }
+  cursorPlaced_ = true;
   writeToTerminal(shape);  // after doupdate, which has sent all curses had
 }
 
@@ -477,7 +490,7 @@ Key TerminalPc::nextKey() {
 
 Key TerminalPc::poll() {
   throwIfTerminated();
-  present();
+  present(/*placeCursor=*/true);
   if (Key key = nextKey()) return key;
 
   int timeoutMs = -1;
@@ -487,7 +500,7 @@ Key TerminalPc::poll() {
   }
   waitForInput(timeoutMs);
   throwIfTerminated();
-  present();
+  present(/*placeCursor=*/true);
   return nextKey();
 }
 
