@@ -24,7 +24,7 @@ enum class DosError {
   DiskFull,        // ENOSPC, EDQUOT
   DeviceIo,        // EIO
   FileExists,
-  TooManyFiles,  // EMFILE, ENFILE
+  TooManyFiles,    // EMFILE, ENFILE
   Other,
 };
 
@@ -127,7 +127,7 @@ class Dos {
     DosName name;
     std::filesystem::path folder;
     std::optional<std::filesystem::path> existing;  // the host path of a file matching the name
-    std::filesystem::path target() const;           // existing, or the upper-case new name
+    std::filesystem::path target() const;            // existing, or the upper-case new name
   };
   DosError resolve(std::string_view text, Resolved& out) const;
   DosError fault(FileOp op, const DosName& name) const;
