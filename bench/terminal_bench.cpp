@@ -1,18 +1,27 @@
-// How much the real terminal costs: the bytes it sends for a typed character and for a panel
-// switch, each against the cells that changed and a minimal encoding of them, and the CPU it uses
-// while a program waits for a key. Runs runOnTerminal on a pseudo-terminal.
+// How much the real terminal costs, side by side for several terminal types: the bytes of the
+// first screen, of a typed character and of a panel switch, each against the least any program
+// could send for the same change, and the wake-ups, CPU and output while a program waits for a
+// key. Runs runOnTerminal on a pseudo-terminal; where dialog(1) is installed, its wait at a
+// message box is measured the same way for comparison.
 //
-//   terminal_bench [TERM ...]        (default: xterm-256color tmux-256color vt100)
+//   terminal_bench [-i SECONDS] [TERM ...]   (default: 10 s idle; xterm-256color tmux-256color
+//                                             vt100 linux)
 
 #include <poll.h>
 #include <pty.h>
-#include <sys/resource.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,9 +37,11 @@ using namespace std::chrono_literals;
 
 constexpr int kFieldRow = 8;
 constexpr int kFieldColumn = 30;
-constexpr auto kIdle = 10s;
+constexpr int kFieldWidth = 8;
 
-// Two screens shaped like the configurator's panels: the same frame, different contents.
+// Two screens shaped like the configurator's panels: the same frame, different contents. As the
+// field editor does, the panel goes into the display buffer and the field values are written
+// through teletype output, which the terminal shows as it is written.
 void drawPanel(TextScreen& screen, bool second) {
   using platform::cp437::fromUtf8;
   screen.clear();
@@ -50,57 +61,43 @@ void drawPanel(TextScreen& screen, bool second) {
   screen.putCharacters(24, 1, fromUtf8(bottom));
   screen.putCharacters(2, 20,
                        second ? "U S E R    S E L E C T I O N" : "F U N C T I O N    M E N U");
+  int fieldColumn = second ? 34 : kFieldColumn;
   for (int i = 0; i < 12; ++i) {
     int row = 5 + i;
     std::string label =
         second ? "USERID " + std::to_string(i + 1) : "Setting number " + std::to_string(i);
     screen.putCharacters(row, second ? 6 : 4, label);
     screen.putCharacters(row, 22, fromUtf8("»»»»»»>"));
-    screen.putCharacters(row, second ? 34 : kFieldColumn, fromUtf8("········"));
   }
   screen.putCharacters(20, 4,
                        second ? "F3=Menu  F5=Back  F7=Previous  F8=Next" : "F1=Help  F3=End");
-  screen.setCursor(kFieldRow, second ? 34 : kFieldColumn);
+  for (int i = 0; i < 12; ++i) screen.writeAt(5 + i, fieldColumn, fromUtf8("········"));
+  screen.setCursor(kFieldRow, fieldColumn);
 }
 
-// ---- the program on the terminal -----------------------------------------------------------
-
-int resultFd = -1;
-
-struct CpuTime {
-  double user = 0;
-  double system = 0;
-};
-
-CpuTime cpuTime() {
-  struct rusage usage {};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return {static_cast<double>(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6,
-          static_cast<double>(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec / 1e6};
+// A typed character, as the field editor handles it: the whole field written again with the
+// character in it, and the cursor moved on.
+void typeInField(TextScreen& screen) {
+  int column = screen.cursorColumn();
+  std::string field;
+  for (int c = kFieldColumn; c < kFieldColumn + kFieldWidth; ++c)
+    field += static_cast<char>(screen.at(kFieldRow, c).ch);
+  field[static_cast<size_t>(column - kFieldColumn)] = 'X';
+  screen.writeAt(kFieldRow, kFieldColumn, field);
+  screen.setCursor(kFieldRow, column + 1);
 }
 
 int benchProgram(platform::Pc& pc) {
   TextScreen& screen = pc.screen();
   drawPanel(screen, false);
-  CpuTime idleStart;
   for (;;) {
     platform::Key key = pc.waitKey();
-    if (key.isChar('x')) {  // a typed character in the field: one cell and the cursor
-      screen.putCharacters(screen.cursorRow(), screen.cursorColumn(), "X");
-      screen.setCursor(screen.cursorRow(), screen.cursorColumn() + 1);
+    if (key.isChar('x')) {
+      typeInField(screen);
     } else if (key.isChar('p')) {
       drawPanel(screen, true);
     } else if (key.isChar('a')) {
       drawPanel(screen, false);
-    } else if (key.isChar('i')) {
-      idleStart = cpuTime();
-    } else if (key.isChar('r')) {
-      CpuTime now = cpuTime();
-      char report[80];
-      int length = std::snprintf(report, sizeof report, "%.3f s CPU (user %.3f, system %.3f)\n",
-                                 now.user + now.system - idleStart.user - idleStart.system,
-                                 now.user - idleStart.user, now.system - idleStart.system);
-      if (::write(resultFd, report, static_cast<size_t>(length)) < 0) return 2;
     } else if (key.isChar('q')) {
       screen.clear();
       return 0;
@@ -108,7 +105,111 @@ int benchProgram(platform::Pc& pc) {
   }
 }
 
-// ---- the measuring side --------------------------------------------------------------------
+// ---- the least a program must send -----------------------------------------------------------
+
+int digits(int n) {
+  int count = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++count;
+  }
+  return count;
+}
+
+int utf8Length(uint8_t code) {
+  std::string bytes;
+  platform::cp437::appendUtf8(bytes, platform::cp437::toUnicode(code));
+  return static_cast<int>(bytes.size());
+}
+
+// CSI n x, with n left out where it is 1.
+int csiCost(int n) {
+  return 3 + (n == 1 ? 0 : digits(n));
+}
+
+constexpr int kUnreachable = INT_MAX / 4;
+
+// The cheapest way to move the cursor from (fromRow, fromColumn) to (toRow, toColumn) on an
+// ANSI terminal: CUP; or a row move (LF, CUU/CUD, VPA) and a column move (CR, backspaces,
+// CUF/CUB, CHA, or writing again cells that already show what they should, in the attribute
+// in force). fromRow 0: nobody knows where the cursor is.
+int moveCost(const TextScreen& after, uint8_t attribute, int fromRow, int fromColumn, int toRow,
+             int toColumn) {
+  if (fromRow == toRow && fromColumn == toColumn) return 0;
+  int best = toRow == 1 && toColumn == 1 ? 3 : 4 + digits(toRow) + digits(toColumn);
+  if (fromRow == 0) return best;
+
+  int rowCost = 0;
+  if (toRow > fromRow) {
+    rowCost = std::min(toRow - fromRow, csiCost(toRow - fromRow));  // line feeds or CUD
+  } else if (toRow < fromRow) {
+    rowCost = csiCost(fromRow - toRow);  // CUU
+  }
+  if (toRow != fromRow) rowCost = std::min(rowCost, csiCost(toRow));  // VPA
+
+  auto rewrite = [&](int first, int last) {  // cells first..last of the target row again
+    int bytes = 0;
+    for (int c = first; c <= last; ++c) {
+      if (after.at(toRow, c).attribute != attribute) return kUnreachable;
+      bytes += utf8Length(after.at(toRow, c).ch);
+    }
+    return bytes;
+  };
+  int columnCost = 0;
+  if (toColumn != fromColumn) {
+    columnCost = csiCost(toColumn);  // CHA
+    if (toColumn > fromColumn) {
+      columnCost =
+          std::min({columnCost, csiCost(toColumn - fromColumn), rewrite(fromColumn, toColumn - 1)});
+    } else {
+      columnCost = std::min({columnCost, csiCost(fromColumn - toColumn), fromColumn - toColumn});
+    }
+    int fromStart = toColumn == 1 ? 0 : std::min(csiCost(toColumn - 1), rewrite(1, toColumn - 1));
+    columnCost = std::min(columnCost, 1 + fromStart);  // CR first
+  }
+  return std::min(best, rowCost + columnCost);
+}
+
+int attributeCost(uint8_t from, uint8_t to) {
+  if (to == platform::attr::Normal) return 3;  // CSI m
+  int reset = from == platform::attr::Normal ? 0 : 2;
+  return reset + (to == platform::attr::BlinkReverse ? 6 : 4);
+}
+
+struct Change {
+  int cells = 0;
+  int minimalBytes = 0;
+};
+
+// The changed cells' glyphs in UTF-8, the cheapest move to each run of them, an SGR wherever
+// the attribute changes, and the final cursor move.
+Change minimalChange(const TextScreen& before, const TextScreen& after, bool knownCursor = true) {
+  Change change;
+  int row = knownCursor ? before.cursorRow() : 0;
+  int column = knownCursor ? before.cursorColumn() : 0;
+  uint8_t attribute = platform::attr::Normal;
+  for (int r = 1; r <= TextScreen::kRows; ++r) {
+    for (int c = 1; c <= TextScreen::kColumns; ++c) {
+      const Cell& cell = after.at(r, c);
+      if (cell == before.at(r, c)) continue;
+      ++change.cells;
+      change.minimalBytes += moveCost(after, attribute, row, column, r, c);
+      if (cell.attribute != attribute) {
+        change.minimalBytes += attributeCost(attribute, cell.attribute);
+        attribute = cell.attribute;
+      }
+      change.minimalBytes += utf8Length(cell.ch);
+      row = r;
+      column = c + 1;
+      if (column > TextScreen::kColumns) row = 0;  // the cursor is not where it seems
+    }
+  }
+  change.minimalBytes +=
+      moveCost(after, attribute, row, column, after.cursorRow(), after.cursorColumn());
+  return change;
+}
+
+// ---- the measuring side ----------------------------------------------------------------------
 
 // Reads what the terminal sends until it has been quiet for a while.
 std::string readUntilQuiet(int master, std::chrono::milliseconds quiet = 300ms) {
@@ -128,104 +229,81 @@ void send(int master, char key) {
   if (::write(master, &key, 1) != 1) std::perror("write to the terminal");
 }
 
-int utf8Length(uint8_t code) {
-  std::string bytes;
-  platform::cp437::appendUtf8(bytes, platform::cp437::toUnicode(code));
-  return static_cast<int>(bytes.size());
-}
-
-int decimalDigits(int n) {
-  return n >= 10 ? 2 : 1;
-}
-
-// A lower bound of sorts for what any terminal program must send to turn `before` into `after`:
-// the glyphs of the changed cells, a move (CUP, or CUF within a row, or rewriting the cells in
-// between when that is shorter) to each run of them, an SGR wherever the attribute changes, and a
-// final move of the cursor.
-struct Change {
-  int cells = 0;
-  int minimalBytes = 0;
+// What the kernel counts for a process: the times it blocked and woke again, and its CPU time.
+struct ProcessCounters {
+  long long wakeUps = 0;
+  long long cpuNanoseconds = 0;
 };
 
-Change minimalChange(const TextScreen& before, const TextScreen& after) {
-  Change change;
-  int row = before.cursorRow();
-  int column = before.cursorColumn();
-  uint8_t attribute = platform::attr::Normal;
-  auto moveCost = [](int fromRow, int fromColumn, int toRow, int toColumn) {
-    int cup = 4 + decimalDigits(toRow) + decimalDigits(toColumn);
-    if (fromRow == toRow && toColumn > fromColumn) {
-      int n = toColumn - fromColumn;
-      return std::min(cup, 3 + decimalDigits(n));
-    }
-    return cup;
-  };
-  for (int r = 1; r <= TextScreen::kRows; ++r) {
-    for (int c = 1; c <= TextScreen::kColumns; ++c) {
-      const Cell& cell = after.at(r, c);
-      if (cell == before.at(r, c)) continue;
-      ++change.cells;
-      if (r != row || c != column) {
-        int cost = moveCost(row, column, r, c);
-        if (r == row && c > column) {  // or write the unchanged cells in between again
-          int rewrite = 0;
-          bool possible = true;
-          for (int k = column; k < c; ++k) {
-            possible = possible && after.at(r, k).attribute == attribute;
-            rewrite += utf8Length(after.at(r, k).ch);
-          }
-          if (possible) cost = std::min(cost, rewrite);
-        }
-        change.minimalBytes += cost;
-      }
-      if (cell.attribute != attribute) {
-        change.minimalBytes += cell.attribute == platform::attr::Normal ? 3 : 6;
-        attribute = cell.attribute;
-      }
-      change.minimalBytes += utf8Length(cell.ch);
-      row = r;
-      column = c + 1;
-      if (column > TextScreen::kColumns) row = -1;  // the cursor is not where it seems
-    }
-  }
-  if (after.cursorRow() != row || after.cursorColumn() != column)
-    change.minimalBytes += moveCost(row, column, after.cursorRow(), after.cursorColumn());
-  return change;
+ProcessCounters counters(pid_t pid) {
+  ProcessCounters result;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("voluntary_ctxt_switches:"))
+      result.wakeUps = std::stoll(line.substr(line.find(':') + 1));
+  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+  schedstat >> result.cpuNanoseconds;
+  return result;
 }
 
-void report(const char* what, size_t sent, const Change& change) {
-  std::printf("  %-34s %6zu bytes  %5d cells changed  minimal %5d bytes  ratio %.2f\n", what, sent,
-              change.cells, change.minimalBytes,
-              change.minimalBytes ? static_cast<double>(sent) / change.minimalBytes : 0.0);
+struct Idle {
+  double wakeUpsPerSecond = 0;
+  double cpuPercent = 0;
+  size_t bytes = 0;
+};
+
+Idle measureIdle(int master, pid_t pid, std::chrono::seconds length) {
+  readUntilQuiet(master, 200ms);
+  ProcessCounters start = counters(pid);
+  auto begin = std::chrono::steady_clock::now();
+  size_t bytes = 0;
+  auto end = begin + length;
+  while (std::chrono::steady_clock::now() < end) bytes += readUntilQuiet(master, 1000ms).size();
+  ProcessCounters stop = counters(pid);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  return {static_cast<double>(stop.wakeUps - start.wakeUps) / seconds,
+          static_cast<double>(stop.cpuNanoseconds - start.cpuNanoseconds) / (seconds * 1e7), bytes};
 }
 
-int benchTerminal(const std::string& terminal) {
-  int results[2];
-  if (::pipe(results) != 0) return 1;
-  int master = -1;
+struct Figures {
+  std::string name;
+  std::optional<std::pair<size_t, Change>> first;
+  std::optional<std::pair<double, double>> typed;  // mean bytes, mean minimal
+  std::optional<std::pair<size_t, Change>> switchAB;
+  std::optional<std::pair<size_t, Change>> switchBA;
+  Idle idle;
+};
+
+pid_t startOnPty(const std::string& terminal, int& master, const std::function<int()>& child) {
   struct winsize size = {25, 80, 0, 0};
-  pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
-  if (child < 0) {
-    std::perror("forkpty");
-    return 1;
-  }
-  if (child == 0) {
-    ::close(results[0]);
-    resultFd = results[1];
+  pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
     ::setenv("TERM", terminal.c_str(), 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
-    ::_exit(platform::runOnTerminal(benchProgram));
+    ::_exit(child());
   }
-  ::close(results[1]);
+  return pid;
+}
 
-  std::printf("TERM=%s\n", terminal.c_str());
-  std::string start = readUntilQuiet(master);
-  std::printf("  %-34s %6zu bytes\n", "start and first panel", start.size());
+bool benchTerminal(const std::string& terminal, std::chrono::seconds idleLength, Figures& figures) {
+  figures.name = terminal;
+  int master = -1;
+  pid_t child = startOnPty(terminal, master, [] { return platform::runOnTerminal(benchProgram); });
+  if (child < 0) {
+    std::perror("forkpty");
+    return false;
+  }
 
   TextScreen panelA;
   TextScreen panelB;
   drawPanel(panelA, false);
   drawPanel(panelB, true);
+  // The terminal may show anything when the program starts: the least is a clear (CSI H CSI 2J)
+  // and the panel's cells.
+  Change first = minimalChange(TextScreen(), panelA, false);
+  first.minimalBytes += 7;
+  figures.first = {readUntilQuiet(master).size(), first};
 
   TextScreen before = panelA;
   size_t typedTotal = 0;
@@ -233,51 +311,123 @@ int benchTerminal(const std::string& terminal) {
   constexpr int kTyped = 5;
   for (int i = 0; i < kTyped; ++i) {
     TextScreen after = before;
-    after.putCharacters(after.cursorRow(), after.cursorColumn(), "X");
-    after.setCursor(after.cursorRow(), after.cursorColumn() + 1);
+    typeInField(after);
     send(master, 'x');
-    std::string sent = readUntilQuiet(master);
-    Change change = minimalChange(before, after);
-    typedTotal += sent.size();
-    typedMinimal += change.minimalBytes;
-    if (i == 0) report("typed character", sent.size(), change);
+    typedTotal += readUntilQuiet(master).size();
+    typedMinimal += minimalChange(before, after).minimalBytes;
     before = after;
   }
-  std::printf("  %-34s %6.1f bytes  minimal %.1f  ratio %.2f\n", "typed character, mean of 5",
-              static_cast<double>(typedTotal) / kTyped, static_cast<double>(typedMinimal) / kTyped,
-              static_cast<double>(typedTotal) / typedMinimal);
+  figures.typed = {static_cast<double>(typedTotal) / kTyped,
+                   static_cast<double>(typedMinimal) / kTyped};
 
   send(master, 'p');
-  report("panel switch A to B", readUntilQuiet(master).size(), minimalChange(before, panelB));
+  figures.switchAB = {readUntilQuiet(master).size(), minimalChange(before, panelB)};
   send(master, 'a');
-  report("panel switch B to A", readUntilQuiet(master).size(), minimalChange(panelB, panelA));
+  figures.switchBA = {readUntilQuiet(master).size(), minimalChange(panelB, panelA)};
 
-  send(master, 'i');
-  readUntilQuiet(master, 100ms);
-  size_t idleBytes = 0;
-  auto end = std::chrono::steady_clock::now() + kIdle;
-  while (std::chrono::steady_clock::now() < end) idleBytes += readUntilQuiet(master, 1000ms).size();
-  send(master, 'r');
-  std::string cpu;
-  char c = 0;
-  while (::read(results[0], &c, 1) == 1 && c != '\n') cpu += c;
-  std::printf("  %-34s %s, %zu bytes sent\n", "10 s waiting for a key", cpu.c_str(), idleBytes);
+  figures.idle = measureIdle(master, child, idleLength);
 
   send(master, 'q');
   readUntilQuiet(master);
   int status = 0;
   ::waitpid(child, &status, 0);
   ::close(master);
-  ::close(results[0]);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// dialog(1) waiting at a message box, for comparison.
+bool benchDialog(std::chrono::seconds idleLength, Figures& figures) {
+  figures.name = "dialog(1)";
+  int master = -1;
+  pid_t child = startOnPty("xterm-256color", master, [] {
+    ::execlp("dialog", "dialog", "--msgbox", "Waiting for a key.", "6", "30",
+             static_cast<char*>(nullptr));
+    return 127;
+  });
+  if (child < 0) return false;
+  readUntilQuiet(master, 500ms);
+  figures.idle = measureIdle(master, child, idleLength);
+  ::kill(child, SIGTERM);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(master);
+  return true;
+}
+
+bool onPath(const char* program) {
+  std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+std::string bytesAgainstMinimal(const std::optional<std::pair<size_t, Change>>& figure) {
+  if (!figure) return "-";
+  char text[64];
+  std::snprintf(text, sizeof text, "%zu / %d", figure->first, figure->second.minimalBytes);
+  return text;
+}
+
+void printTable(const std::vector<Figures>& all) {
+  auto row = [&](const char* what, const std::function<std::string(const Figures&)>& cell) {
+    std::printf("%-38s", what);
+    for (const Figures& figures : all) std::printf(" %16s", cell(figures).c_str());
+    std::printf("\n");
+  };
+  auto number = [](const char* format, double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return std::string(text);
+  };
+  row("", [](const Figures& f) { return f.name; });
+  row("first screen, bytes / least", [](const Figures& f) { return bytesAgainstMinimal(f.first); });
+  row("typed character, bytes / least", [&](const Figures& f) {
+    return f.typed ? number("%.1f", f.typed->first) + " / " + number("%.1f", f.typed->second)
+                   : std::string("-");
+  });
+  row("panel switch A to B, bytes / least",
+      [](const Figures& f) { return bytesAgainstMinimal(f.switchAB); });
+  row("panel switch B to A, bytes / least",
+      [](const Figures& f) { return bytesAgainstMinimal(f.switchBA); });
+  row("  (cells changed A to B, B to A)", [](const Figures& f) {
+    return f.switchAB ? std::to_string(f.switchAB->second.cells) + ", " +
+                            std::to_string(f.switchBA->second.cells)
+                      : std::string("-");
+  });
+  row("waiting: wake-ups per second",
+      [&](const Figures& f) { return number("%.1f", f.idle.wakeUpsPerSecond); });
+  row("waiting: CPU (% of one core)",
+      [&](const Figures& f) { return number("%.2f", f.idle.cpuPercent); });
+  row("waiting: bytes sent", [](const Figures& f) { return std::to_string(f.idle.bytes); });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> terminals(argv + 1, argv + argc);
-  if (terminals.empty()) terminals = {"xterm-256color", "tmux-256color", "vt100"};
+  std::chrono::seconds idleLength = 10s;
+  std::vector<std::string> terminals;
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (argument == "-i" && i + 1 < argc) {
+      idleLength = std::chrono::seconds(std::max(1, std::atoi(argv[++i])));
+    } else {
+      terminals.push_back(argument);
+    }
+  }
+  if (terminals.empty()) terminals = {"xterm-256color", "tmux-256color", "vt100", "linux"};
+
+  std::vector<Figures> all;
   int failures = 0;
-  for (const std::string& terminal : terminals) failures += benchTerminal(terminal) != 0;
+  for (const std::string& terminal : terminals) {
+    std::fprintf(stderr, "measuring TERM=%s ...\n", terminal.c_str());
+    Figures figures;
+    failures += !benchTerminal(terminal, idleLength, figures);
+    all.push_back(figures);
+  }
+  if (onPath("dialog")) {
+    std::fprintf(stderr, "measuring dialog(1) ...\n");
+    Figures figures;
+    if (benchDialog(idleLength, figures)) all.push_back(figures);
+  }
+  std::printf("Waiting measured over %lld s.\n", static_cast<long long>(idleLength.count()));
+  printTable(all);
   return failures == 0 ? 0 : 1;
 }

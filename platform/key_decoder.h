@@ -1,7 +1,9 @@
 #pragma once
 // Turns the bytes a terminal sends into the keys of the PC's keyboard. The escape sequences come
-// from the terminal's terminfo entry; the time is passed in, so a lone Escape (which starts every
-// sequence too) is told apart from a sequence by how long nothing followed it.
+// from the terminal's terminfo entry and, where it has none, from the sequences terminals
+// commonly send (xterm, vt220, rxvt, the Linux console). The time is passed in, so a lone Escape
+// (which starts every sequence too, and Alt combinations) is told apart by how long nothing
+// followed it.
 
 #include <chrono>
 #include <deque>
@@ -25,15 +27,18 @@ KeySequences currentTerminalKeySequences();
 class KeyDecoder {
  public:
   using Time = std::chrono::milliseconds;  // any steady clock's reading
-  static constexpr Time kEscapeTimeout{50};
+  static constexpr Time kDefaultEscapeDelay{50};
+  static constexpr Time kLongestEscapeDelay{10000};
 
   // `utf8`: bytes from 80h up are UTF-8; otherwise they are dropped (a terminal in a locale whose
-  // characters cannot be mapped reliably).
-  explicit KeyDecoder(const KeySequences& sequences, bool utf8 = true);
+  // characters cannot be mapped reliably). `escapeDelay`: how long an Escape waits for the rest
+  // of a sequence; Escape and a character within it is Alt with that key (an extended key).
+  explicit KeyDecoder(const KeySequences& sequences, bool utf8 = true,
+                      Time escapeDelay = kDefaultEscapeDelay);
 
   void feed(std::string_view bytes, Time now);
   // The next complete key, or none. Bytes that may still be the start of a sequence wait until
-  // kEscapeTimeout has passed since the last byte arrived.
+  // the Escape delay has passed since the last byte arrived.
   Key next(Time now);
   // When next() will have a key from bytes that are waiting now (nullopt when none wait).
   std::optional<Time> deadline() const;
@@ -49,8 +54,14 @@ class KeyDecoder {
 
   std::vector<std::pair<std::string, Key>> sequences_;
   bool utf8_;
+  Time escapeDelay_;
   std::string pending_;
+  bool altCharacter_ = false;  // the next character came with an Escape: Alt and a key the PC lacks
   Time lastByte_{};
 };
+
+// The Escape delay the user asked for with ESCDELAY (milliseconds, as curses programs read it):
+// the default when it is unset or not a number, at most kLongestEscapeDelay.
+KeyDecoder::Time escapeDelayFromEnvironment(const char* escdelay);
 
 }  // namespace platform

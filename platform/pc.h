@@ -4,6 +4,8 @@
 // in-memory PC for tests (memory_pc.h).
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "platform/dos.h"
 #include "platform/key.h"
@@ -24,8 +26,9 @@ class Pc {
   const TextScreen& screen() const { return screen_; }
   Dos& dos() { return dos_; }
 
-  // Shows what changed on the screen, then answers at once with a key or with none. A poll that
-  // finds no key may wait a few milliseconds for one, so polling loops cost no CPU.
+  // Shows what changed on the screen, then answers with a key or with none. A poll that finds no
+  // key may wait for one (on the terminal: until a key, a signal or the end of an Escape's wait),
+  // so polling loops cost no CPU.
   virtual Key poll() = 0;
   // Polls until a key arrives.
   Key waitKey();
@@ -40,10 +43,19 @@ class Pc {
   // The equipment flag byte (0040h:0010h): 30h for a monochrome display, 20h for colour.
   virtual uint8_t equipmentFlags() const { return 0x20; }
 
+  // What the program undoes when a termination signal (Ctrl+C, SIGTERM, SIGHUP, the terminal
+  // going away) ends it, such as removing a file it reserved; on the terminal it runs after the
+  // terminal has been put back. An empty action removes it.
+  void setTerminationCleanup(std::function<void()> cleanup) {
+    terminationCleanup_ = std::move(cleanup);
+  }
+  const std::function<void()>& terminationCleanup() const { return terminationCleanup_; }
+
  protected:
   TextScreen screen_;
   Dos dos_;
   uint8_t keyboardFlags_ = 0;
+  std::function<void()> terminationCleanup_;
 };
 
 inline Key Pc::waitKey() {

@@ -23,6 +23,11 @@ void TextScreen::scrollUp() {
 }
 
 void TextScreen::newLine() {
+  lineFeed();
+  teletypeOutput();
+}
+
+void TextScreen::lineFeed() {
   cursorColumn_ = 1;
   if (cursorRow_ == kRows) {
     scrollUp();
@@ -35,11 +40,12 @@ void TextScreen::write(std::string_view codes) {
   for (char c : codes) {
     at(cursorRow_, cursorColumn_) = Cell{static_cast<uint8_t>(c), attribute_};
     if (cursorColumn_ == kColumns) {
-      newLine();
+      lineFeed();
     } else {
       ++cursorColumn_;
     }
   }
+  if (!codes.empty()) teletypeOutput();
 }
 
 void TextScreen::putCharacters(int row, int column, std::string_view codes) {

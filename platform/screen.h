@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,11 @@ class TextScreen {
   // Text past column 80 continues on the next row and stops at the end of the screen.
   void putCharacters(int row, int column, std::string_view codes);
 
+  // Called after each piece of teletype output (write, newLine and what uses them), so that a
+  // real display shows it when it is written, as the PC's does, and not only at the next key
+  // wait. Direct buffer writes do not call it. Not copied with the screen.
+  void setTeletypeListener(std::function<void()> listener) { listener_.call = std::move(listener); }
+
   void setAttribute(uint8_t attribute) { attribute_ = attribute; }
   uint8_t attribute() const { return attribute_; }
 
@@ -82,8 +88,21 @@ class TextScreen {
   bool operator==(const TextScreen&) const = default;
 
  private:
+  // Not part of what the screen shows: never compared, never copied.
+  struct Listener {
+    std::function<void()> call;
+    Listener() = default;
+    Listener(const Listener&) {}
+    Listener& operator=(const Listener&) { return *this; }
+    bool operator==(const Listener&) const { return true; }
+  };
+
   static int index(int row, int column) { return (row - 1) * kColumns + (column - 1); }
   void scrollUp();
+  void lineFeed();
+  void teletypeOutput() {
+    if (listener_.call) listener_.call();
+  }
 
   std::array<Cell, kRows * kColumns> cells_{};
   int cursorRow_ = 1;
@@ -91,6 +110,7 @@ class TextScreen {
   bool cursorVisible_ = true;
   CursorShape cursorShape_{};
   uint8_t attribute_ = attr::Normal;
+  Listener listener_;
 };
 
 }  // namespace platform

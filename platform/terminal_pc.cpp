@@ -27,16 +27,13 @@
 namespace platform {
 namespace {
 
-// How long a poll that finds no key waits for one: short enough that a program polling in a
-// loop stays responsive, long enough that the loop costs no measurable CPU.
-constexpr int kIdleWaitMs = 50;
-
 constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // SIGQUIT is here too: its default action would leave the terminal unusable.
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 
 // State the signal handlers reach; only one terminal is running at a time.
 volatile sig_atomic_t gTerminationSignal = 0;
+volatile sig_atomic_t gResized = 0;
 int gWakeFd = -1;  // write end of the self-pipe that wakes a waiting poll
 int gTerminalFd = STDOUT_FILENO;
 char gResetBytes[512];
@@ -45,15 +42,26 @@ struct termios gShellModes;
 bool gHaveShellModes = false;
 struct sigaction gPreviousActions[NSIG];
 
-extern "C" void onTerminationSignal(int signalNumber) {
-  int savedErrno = errno;
-  gTerminationSignal = signalNumber;
+void wakePoll() {
   if (gWakeFd >= 0) {
     char byte = 1;
     if (::write(gWakeFd, &byte, 1) < 0) {
       // A full pipe already wakes the poll.
     }
   }
+}
+
+extern "C" void onTerminationSignal(int signalNumber) {
+  int savedErrno = errno;
+  gTerminationSignal = signalNumber;
+  wakePoll();
+  errno = savedErrno;
+}
+
+extern "C" void onResize(int) {
+  int savedErrno = errno;
+  gResized = 1;
+  wakePoll();
   errno = savedErrno;
 }
 
@@ -108,6 +116,42 @@ struct TerminalUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+std::string terminalName() {
+  const char* type = std::getenv("TERM");
+  return type ? type : "not set";
+}
+
+// A terminal that cannot place the cursor (dumb, a printing terminal) would smear the panels
+// along one line; it is refused like a terminal that terminfo does not know.
+void checkCursorAddressing() {
+  TERMINAL* saved = cur_term;
+  int error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
+    set_curterm(saved);
+    throw TerminalUnavailable("cannot use the terminal (TERM=" + terminalName() + ")");
+  }
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  bool addressable = cup != nullptr && cup != reinterpret_cast<const char*>(-1);
+  del_curterm(set_curterm(saved));
+  if (!addressable)
+    throw TerminalUnavailable("cannot use the terminal (TERM=" + terminalName() +
+                              "): it cannot move the cursor");
+}
+
+// The one line left on the terminal when a signal ends the program.
+std::string signalReason(int signalNumber) {
+  switch (signalNumber) {
+    case SIGINT:
+      return "interrupted (SIGINT)";
+    case SIGTERM:
+      return "terminated (SIGTERM)";
+    case SIGHUP:
+      return "the terminal went away (SIGHUP)";
+    default:
+      return "ended by signal " + std::to_string(signalNumber);
+  }
+}
+
 // The PC's colour numbers (blue 1, green 2, cyan 3, red 4, ...) in curses' order.
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -127,19 +171,28 @@ class TerminalPc : public Pc {
   void beep() override;
   uint8_t equipmentFlags() const override { return colour_ ? 0x20 : 0x30; }
 
-  // Puts the terminal back and prints what the program left on the screen. Idempotent.
-  void finish();
+  // Puts the terminal back and, unless told not to, prints what the program left on the screen.
+  // Idempotent.
+  void finish(bool printScreen = true);
 
  private:
   void installSignalHandlers();
   void restoreSignalHandlers();
   void throwIfTerminated() const;
   void followTerminalSize();
-  void draw();
+  // Shows the screen as it is now: follows a resize that was signalled, then draws what changed.
+  // The cursor is placed only when the program is about to wait for a key: teletype output on
+  // its way leaves it where the output ended, which is where the next output goes.
+  void present(bool placeCursor);
+  void draw(bool placeCursor);
+  // The next decoded key; keys typed while the screen is hidden are dropped.
+  Key nextKey();
   void putCell(int row, int column, const Cell& cell);
+  // Blocks until input, a signal, or (timeoutMs >= 0) the time-out.
   void waitForInput(int timeoutMs);
 
   SCREEN* terminal_ = nullptr;
+  bool drawing_ = false;
   bool finished_ = false;
   bool utf8_ = true;
   bool colour_ = false;
@@ -149,6 +202,7 @@ class TerminalPc : public Pc {
   std::array<Cell, TextScreen::kRows * TextScreen::kColumns> shown_{};
   bool shownValid_ = false;
   bool cursorKnown_ = false;
+  bool cursorPlaced_ = false;  // the terminal's cursor is where the PC's cursor was last drawn
   bool cursorShown_ = false;
   bool blockShown_ = false;
   int cursorRow_ = 0;
@@ -170,13 +224,11 @@ TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 
+  checkCursorAddressing();
   gHaveShellModes = ::tcgetattr(gTerminalFd, &gShellModes) == 0;
   terminal_ = newterm(nullptr, stdout, stdin);
-  if (terminal_ == nullptr) {
-    const char* type = std::getenv("TERM");
-    throw TerminalUnavailable(std::string("cannot use the terminal (TERM=") +
-                              (type ? type : "not set") + ")");
-  }
+  if (terminal_ == nullptr)
+    throw TerminalUnavailable("cannot use the terminal (TERM=" + terminalName() + ")");
   cbreak();
   noecho();
   nonl();
@@ -206,7 +258,8 @@ TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
 
   // The application keypad mode is what terminfo's key strings describe.
   writeToTerminal(capabilityBytes(capability("smkx")));
-  decoder_ = KeyDecoder(currentTerminalKeySequences(), utf8_);
+  decoder_ = KeyDecoder(currentTerminalKeySequences(), utf8_,
+                        escapeDelayFromEnvironment(std::getenv("ESCDELAY")));
 
   if (const char* ss = capability("Ss"); ss != nullptr && capability("Se") != nullptr) {
     blockCursor_ = capabilityBytes(tiparm(ss, 2));
@@ -223,6 +276,8 @@ TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
   werase(stdscr);
   clearok(curscr, TRUE);
   installSignalHandlers();
+  followTerminalSize();
+  screen_.setTeletypeListener([this] { present(/*placeCursor=*/false); });
 }
 
 void TerminalPc::installSignalHandlers() {
@@ -238,9 +293,16 @@ void TerminalPc::installSignalHandlers() {
   action.sa_handler = onFatalSignal;
   for (int signalNumber : kFatalSignals)
     ::sigaction(signalNumber, &action, &gPreviousActions[signalNumber]);
+  // A resize reaches the waiting poll through the self-pipe too (curses only notices one while
+  // it reads keys itself, which it never does here).
+  gResized = 0;
+  action.sa_handler = onResize;
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGWINCH, &action, &gPreviousActions[SIGWINCH]);
 }
 
 void TerminalPc::restoreSignalHandlers() {
+  ::sigaction(SIGWINCH, &gPreviousActions[SIGWINCH], nullptr);
   for (int signalNumber : kFatalSignals)
     ::sigaction(signalNumber, &gPreviousActions[signalNumber], nullptr);
   for (int signalNumber : kTerminationSignals)
@@ -252,9 +314,10 @@ void TerminalPc::restoreSignalHandlers() {
   }
 }
 
-void TerminalPc::finish() {
+void TerminalPc::finish(bool printScreen) {
   if (finished_) return;
   finished_ = true;
+  screen_.setTeletypeListener(nullptr);
   writeToTerminal(resetCursor_);
   writeToTerminal(capabilityBytes(capability("rmkx")));
   curs_set(1);
@@ -265,6 +328,7 @@ void TerminalPc::finish() {
 
   // The alternate screen is gone now; what the program left on the PC's screen (a stop notice,
   // a fatal message) is printed where it stays readable.
+  if (!printScreen) return;
   std::string text = textLeftOnScreen(screen_, utf8_);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
@@ -276,6 +340,7 @@ void TerminalPc::throwIfTerminated() const {
 }
 
 void TerminalPc::followTerminalSize() {
+  gResized = 0;
   int height = LINES;
   int width = COLS;
   struct winsize size {};
@@ -333,7 +398,16 @@ void TerminalPc::putCell(int row, int column, const Cell& cell) {
   mvwadd_wch(stdscr, row - 1, column - 1, &drawn);
 }
 
-void TerminalPc::draw() {
+void TerminalPc::present(bool placeCursor) {
+  // Output written while curses is busy drawing (nothing does that now) would re-enter it.
+  if (finished_ || drawing_) return;
+  drawing_ = true;
+  if (gResized) followTerminalSize();
+  draw(placeCursor);
+  drawing_ = false;
+}
+
+void TerminalPc::draw(bool placeCursor) {
   if (tooSmall_) return;
   bool changed = false;
   for (int row = 1; row <= TextScreen::kRows; ++row) {
@@ -347,12 +421,20 @@ void TerminalPc::draw() {
     }
   }
   shownValid_ = true;
+  if (!placeCursor) {
+    if (changed) {
+      leaveok(stdscr, TRUE);
+      wnoutrefresh(stdscr);
+      doupdate();
+      cursorPlaced_ = false;
+    }
+    return;
+  }
 
   bool visible = screen_.cursorVisible();
   bool block = screen_.cursorShape().isBlock();
   if (!cursorKnown_ || visible != cursorShown_) {
     curs_set(visible ? 1 : 0);
-    leaveok(stdscr, visible ? FALSE : TRUE);
     changed = true;
   }
   std::string_view shape;
@@ -361,7 +443,7 @@ void TerminalPc::draw() {
     shape = block ? blockCursor_ : underlineCursor_;
     blockShown_ = block;
   }
-  if (visible && (!cursorKnown_ || screen_.cursorRow() != cursorRow_ ||
+  if (visible && (!cursorKnown_ || !cursorPlaced_ || screen_.cursorRow() != cursorRow_ ||
                   screen_.cursorColumn() != cursorColumn_))
     changed = true;
   cursorKnown_ = true;
@@ -369,10 +451,12 @@ void TerminalPc::draw() {
   cursorRow_ = screen_.cursorRow();
   cursorColumn_ = screen_.cursorColumn();
   if (changed) {
+    leaveok(stdscr, visible ? FALSE : TRUE);
     if (visible) wmove(stdscr, cursorRow_ - 1, cursorColumn_ - 1);
     wnoutrefresh(stdscr);
     doupdate();
   }
+  cursorPlaced_ = true;
   writeToTerminal(shape);  // after doupdate, which has sent all curses had
 }
 
@@ -397,20 +481,27 @@ void TerminalPc::waitForInput(int timeoutMs) {
   }
 }
 
+Key TerminalPc::nextKey() {
+  for (;;) {
+    Key key = decoder_.next(now());
+    if (key.none() || !tooSmall_) return key;
+  }
+}
+
 Key TerminalPc::poll() {
   throwIfTerminated();
-  followTerminalSize();
-  draw();
-  if (Key key = decoder_.next(now())) return key;
+  present(/*placeCursor=*/true);
+  if (Key key = nextKey()) return key;
 
-  int timeoutMs = kIdleWaitMs;
+  int timeoutMs = -1;
   if (auto deadline = decoder_.deadline()) {
     auto left = (*deadline - now()).count();
-    timeoutMs = static_cast<int>(std::clamp<long long>(left, 0, kIdleWaitMs));
+    timeoutMs = static_cast<int>(std::clamp<long long>(left, 0, 60'000));
   }
   waitForInput(timeoutMs);
   throwIfTerminated();
-  return decoder_.next(now());
+  present(/*placeCursor=*/true);
+  return nextKey();
 }
 
 void TerminalPc::beep() {
@@ -421,6 +512,11 @@ void TerminalPc::beep() {
 
 int runOnTerminal(const std::function<int(Pc&)>& program) {
   std::setlocale(LC_ALL, "");
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "%s: needs a terminal: standard input and output must be one\n",
+                 program_invocation_short_name);
+    return 1;
+  }
   std::unique_ptr<TerminalPc> pc;
   try {
     pc = std::make_unique<TerminalPc>(Dos::fromEnvironment());
@@ -432,7 +528,12 @@ int runOnTerminal(const std::function<int(Pc&)>& program) {
   try {
     status = program(*pc);
   } catch (const Terminated& terminated) {
-    status = 128 + terminated.signal;
+    // Only the reason is left on the terminal, not the panel the signal came on.
+    pc->finish(/*printScreen=*/false);
+    if (const auto& cleanup = pc->terminationCleanup()) cleanup();
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name,
+                 signalReason(terminated.signal).c_str());
+    return 128 + terminated.signal;
   } catch (...) {
     // Not handled here: the terminal is put back first so that whatever ends the program can
     // be read, and the exception goes on.

@@ -84,6 +84,9 @@ Reservation reserveWorkFile(screens::Session& session) {
     reportInUse(screen);
     return Reservation::InUse;
   }
+  // A run stopped by a signal removes the work file it reserved. Once END has put it in place
+  // there is no work file any more, and CONFIG.1KR is never touched.
+  session.pc.setTerminationCleanup([&dos = session.pc.dos()] { config::deleteWorkFile(dos); });
   return Reservation::Reserved;
 }
 

@@ -162,4 +162,32 @@ TEST_F(InstallerOnTerminal, EveryFileSavedMeansNothingToInstall) {
   EXPECT_FALSE(fs::exists(c / "TKRVA.DSK"));
 }
 
+// Alt and a key is an extended key that these screens do not bind: Alt+Q is not the Q that
+// confirms QUIT, and Alt+X is not the Escape that leaves the rename dialog.
+TEST_F(InstallerOnTerminal, AltCombinationsAreNotTheirKeys) {
+  write(c / "CONFIG.1KR", "the user's configuration");
+  TmuxSession session(installer());
+  ASSERT_TRUE(session.waitFor("To see the list, press ENTER."));
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitFor("EXISTING  KORVA  FILES"));
+  session.sendKeys({"F10"});
+  ASSERT_TRUE(session.waitFor("You have chosen to QUIT the installation process."));
+  session.sendKeys({"M-q"});
+  std::this_thread::sleep_for(300ms);
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitFor("EXISTING  KORVA  FILES"));
+  EXPECT_FALSE(session.exited());
+
+  session.sendKeys({"F2"});
+  ASSERT_TRUE(session.waitFor("Enter NEW FILE NAME and Extension:  C:"));
+  session.sendKeys({"M-x"});
+  session.sendText("cfg.old");
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitFor("CONFIG.1KR     KORVA CONFIGURATION FILE              RENAMED"));
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitForExit());
+  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_EQ(read(c / "CFG.OLD"), "the user's configuration");
+}
+
 }  // namespace

@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/tmux_session.h"
@@ -21,6 +22,7 @@ namespace {
 using e2e::SessionOptions;
 using e2e::TmuxSession;
 using testing_support::TempFolder;
+using namespace std::chrono_literals;
 
 SessionOptions configurator(const TempFolder& drive) {
   SessionOptions options;
@@ -393,6 +395,144 @@ TEST(ConfiguratorOnTerminal, UsersMinidiskAndLinkBuiltOnTheScreensAreSavedWithTh
   enter(session, "5");
   session.sendText("y");
   ASSERT_TRUE(session.waitForExit());
+}
+
+// ---- Keys, output and interruptions on the terminal ----
+
+// A drive with a CONFIG.1KR that loads without a word.
+std::string savedConfiguration(const TempFolder& drive) {
+  addSystemFiles(drive);
+  std::string file = configFile(systemRecords("QUARTZ  ", "032", false, "00E"));
+  drive.write("CONFIG.1KR", file);
+  return file;
+}
+
+// Alt and a key is an extended key: the field editor ignores it and yes/no questions skip it,
+// so neither Alt+5 nor Alt+N is taken for 5 or N.
+TEST(ConfiguratorOnTerminal, AltCombinationsAreNotTheirCharacters) {
+  TempFolder drive;
+  drive.write("CONFIG.UT1", "left by another run");
+  TmuxSession session(configurator(drive));
+  ASSERT_TRUE(session.waitFor("OK to overwrite? Y/N"));
+  session.sendKeys({"M-n"});
+  std::this_thread::sleep_for(300ms);
+  ASSERT_FALSE(session.exited()) << session.transcript();
+  session.sendText("y");
+  startToPassword(session);
+  enter(session, "QUARTZ");
+  ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
+
+  session.sendKeys({"M-5", "Enter"});
+  ASSERT_TRUE(session.waitFor("Invalid selection - Try Again"));
+  enter(session, "5");
+  ASSERT_TRUE(session.waitFor("Do you really want to quit and not save any changes? Y/N"));
+  session.sendKeys({"M-n"});
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(session.waitFor("Do you really want to quit"));
+  session.sendText("y");
+  ASSERT_TRUE(session.waitForExit());
+  EXPECT_EQ(session.exitStatus(), 3);  // nothing written
+  EXPECT_FALSE(drive.exists("CONFIG.UT1"));
+}
+
+// tmux sends F10 as CSI 21~, which the vt100 entry does not list (and the linux one does).
+TEST(ConfiguratorOnTerminal, F10LeavesThePasswordPanelOnOtherTerminalTypes) {
+  for (const char* terminal : {"vt100", "linux"}) {
+    SCOPED_TRACE(terminal);
+    TempFolder drive;
+    SessionOptions options = configurator(drive);
+    options.environment["TERM"] = terminal;
+    TmuxSession session(options);
+    startToPassword(session);
+    session.sendKeys({"F10"});
+    ASSERT_TRUE(session.waitForExit()) << session.screen();
+    EXPECT_EQ(session.exitStatus(), 3);  // nothing written
+    EXPECT_FALSE(drive.exists("CONFIG.UT1"));
+  }
+}
+
+// The disk here takes a second and a half to find KN.1KR and to flush a file: the banner of each
+// step is on the screen while it works, not the question answered before it.
+TEST(ConfiguratorOnTerminal, BannersShowWhileEndWorksOnASlowDisk) {
+  TempFolder drive;
+  savedConfiguration(drive);
+  SessionOptions options = configurator(drive);
+  options.program = KORVA_PROGRAM_KRVACON_SLOW_DISK;
+  TmuxSession session(options);
+  restartToMenu(session, "QUARTZ");
+  enter(session, "6");
+  ASSERT_TRUE(session.waitFor("Writing configuration file. ARE YOU SURE? Y/N"));
+  session.sendText("y");
+  ASSERT_TRUE(session.waitFor(" SEARCHING FOR KORVA SYSTEM FILES ", 1200ms));
+  EXPECT_EQ(session.screen().find("ARE YOU SURE"), std::string::npos) << session.screen();
+  ASSERT_TRUE(session.waitFor(" WRITING CONFIGURATOR FILE ", 3s));
+  ASSERT_TRUE(session.waitForExit());
+  EXPECT_EQ(session.exitStatus(), 0);
+  EXPECT_FALSE(drive.exists("CONFIG.UT1"));
+}
+
+// Ctrl+C, SIGTERM and SIGHUP remove the work file this run reserved, leave CONFIG.1KR as it was,
+// and leave one line on the terminal, not the panel.
+TEST(ConfiguratorOnTerminal, SignalsRemoveTheWorkFileAndLeaveTheConfigurationAlone) {
+  struct Case {
+    int signal;
+    const char* reason;
+  };
+  const Case cases[] = {{SIGINT, "krvacon: interrupted (SIGINT)"},
+                        {SIGTERM, "krvacon: terminated (SIGTERM)"},
+                        {SIGHUP, "krvacon: the terminal went away (SIGHUP)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    TempFolder drive;
+    const std::string saved = savedConfiguration(drive);
+    TmuxSession session(configurator(drive));
+    restartToMenu(session, "QUARTZ");
+    ASSERT_TRUE(drive.exists("CONFIG.UT1"));
+    if (c.signal == SIGINT) {
+      session.sendKeys({"C-c"});
+    } else {
+      session.signal(c.signal);
+    }
+    ASSERT_TRUE(session.waitForExit());
+    EXPECT_EQ(session.exitStatus(), 128 + c.signal);
+    EXPECT_FALSE(drive.exists("CONFIG.UT1"));
+    EXPECT_EQ(drive.read("CONFIG.1KR"), saved);
+    const std::string transcript = session.transcript();
+    if (c.signal != SIGHUP) {  // tmux may have let go of the pane by then
+      EXPECT_NE(transcript.find(c.reason), std::string::npos) << transcript;
+    }
+    EXPECT_EQ(transcript.find("F U N C T I O N"), std::string::npos) << transcript;
+  }
+}
+
+// Refused before the work file is reserved: a terminal that cannot place the cursor, and input
+// that is not a terminal.
+TEST(ConfiguratorOnTerminal, NoUsableTerminalIsRefusedBeforeAnyFileIsTouched) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> environment;
+    bool inputFromNull;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"TERM=dumb", {{"TERM", "dumb"}}, false, "cannot use the terminal (TERM=dumb)"},
+      {"< /dev/null", {}, true, "krvacon: needs a terminal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder drive;
+    SessionOptions options = configurator(drive);
+    for (const auto& [name, value] : c.environment) options.environment[name] = value;
+    if (c.inputFromNull) {
+      options.arguments = {"-c", std::string("exec '") + options.program + "' </dev/null"};
+      options.program = "/bin/sh";
+    }
+    TmuxSession session(options);
+    ASSERT_TRUE(session.waitForExit());
+    EXPECT_EQ(session.exitStatus(), 1);
+    EXPECT_NE(session.transcript().find(c.message), std::string::npos) << session.transcript();
+    EXPECT_TRUE(std::filesystem::is_empty(drive.path()));
+  }
 }
 
 }  // namespace

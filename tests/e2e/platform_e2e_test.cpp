@@ -122,15 +122,19 @@ TEST(PlatformOnTerminal, WholeScreenLeftByTheProgramStaysAfterItEnds) {
   EXPECT_NE(screen.find("Stopped with the screen as it was."), std::string::npos) << screen;
 }
 
-TEST(PlatformOnTerminal, TerminationSignalPutsTheTerminalBack) {
+// The terminal is put back and a line says why; the panel the signal came on is not printed
+// into the scrollback.
+TEST(PlatformOnTerminal, TerminationSignalPutsTheTerminalBackWithOneLine) {
   TmuxSession session(demo());
   ASSERT_TRUE(session.waitFor(kReady));
   session.signal(SIGTERM);
   ASSERT_TRUE(session.waitForExit());
   EXPECT_EQ(session.exitStatus(), 128 + SIGTERM);
   EXPECT_EQ(session.query("#{alternate_on}"), "0");
-  EXPECT_NE(session.transcript().find("P L A T F O R M"), std::string::npos)
-      << session.transcript();
+  std::string transcript = session.transcript();
+  EXPECT_NE(transcript.find("platform_demo: terminated (SIGTERM)"), std::string::npos)
+      << transcript;
+  EXPECT_EQ(transcript.find("P L A T F O R M"), std::string::npos) << transcript;
 }
 
 TEST(PlatformOnTerminal, FatalSignalStillPutsTheTerminalBack) {
@@ -158,14 +162,59 @@ TEST(PlatformOnTerminal, SmallTerminalGetsARequestAndTheScreenComesBackWhole) {
   session.resize(60, 20);
   ASSERT_TRUE(session.waitFor("Please enlarge the terminal to 80 x 25"));
   EXPECT_EQ(session.screen().find("P L A T F O R M"), std::string::npos);
-  // The program goes on meanwhile, and nothing it draws is lost.
+  // A key typed at a screen nobody can see is dropped, not acted on unseen.
   session.sendKeys({"F7"});
+  std::this_thread::sleep_for(200ms);
   session.resize(80, 25);
-  ASSERT_TRUE(session.waitFor("Last key: F7"));
   ASSERT_TRUE(session.waitForGone("Please enlarge"));
   std::vector<std::string> rows = session.rows();
   EXPECT_TRUE(rows[0].starts_with("╔══════")) << session.screen();
   EXPECT_NE(session.screen().find(kReady), std::string::npos) << session.screen();
+  EXPECT_NE(session.screen().find("Last key: none"), std::string::npos) << session.screen();
+  session.sendKeys({"F8"});
+  EXPECT_TRUE(session.waitFor("History: F8 "));
+}
+
+// Keys that tmux sends in xterm's and vt220's forms reach the program under terminfo entries
+// that list other forms or none.
+TEST(PlatformOnTerminal, KeysArriveUnderEveryTerminalType) {
+  for (const char* terminal : {"vt100", "linux", "xterm-256color"}) {
+    SCOPED_TRACE(terminal);
+    TmuxSession session(demo({{"TERM", terminal}}));
+    ASSERT_TRUE(session.waitFor(kReady));
+    for (const char* key : {"F1", "F5", "F10", "Home", "End", "IC", "DC", "PPage", "BTab"}) {
+      session.sendText("z");
+      ASSERT_TRUE(session.waitFor("Last key: z "));
+      session.sendKeys({key});
+      ASSERT_TRUE(session.waitForGone("Last key: z ")) << "tmux key " << key;
+      EXPECT_EQ(session.screen().find("Last key: Ext"), std::string::npos) << session.screen();
+    }
+  }
+}
+
+TEST(PlatformOnTerminal, AltCombinationIsAnExtendedKey) {
+  TmuxSession session(demo());
+  ASSERT_TRUE(session.waitFor(kReady));
+  session.sendKeys({"M-5", "M-n"});
+  EXPECT_TRUE(session.waitFor("History: Ext 7Ch Ext 31h "));
+}
+
+TEST(PlatformOnTerminal, TerminalsThatCannotPlaceTheCursorOrAreNoTerminalsAreRefused) {
+  {
+    TmuxSession session(demo({{"TERM", "dumb"}}));
+    ASSERT_TRUE(session.waitForExit());
+    EXPECT_EQ(session.exitStatus(), 1);
+    EXPECT_NE(session.transcript().find("cannot use the terminal (TERM=dumb)"), std::string::npos)
+        << session.transcript();
+  }
+  SessionOptions options = demo();
+  options.program = "/bin/sh";
+  options.arguments = {"-c", std::string("exec '") + KORVA_PROGRAM_PLATFORM_DEMO + "' </dev/null"};
+  TmuxSession session(options);
+  ASSERT_TRUE(session.waitForExit());
+  EXPECT_EQ(session.exitStatus(), 1);
+  EXPECT_NE(session.transcript().find("platform_demo: needs a terminal"), std::string::npos)
+      << session.transcript();
 }
 
 TEST(PlatformOnTerminal, LocaleWithoutUtf8GetsPlainAsciiBoxes) {

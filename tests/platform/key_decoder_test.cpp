@@ -46,11 +46,17 @@ struct SequenceCase {
   Key key;
 };
 
-// What each terminal sends for the keys of the PC (as its terminfo entry describes them).
+// What each terminal sends for the keys of the PC: what its terminfo entry lists, and what such
+// terminals send beyond it (tmux's Home and End under an xterm entry, the vt220 keys under vt100,
+// the Linux console's function keys and Shift+Tab under any entry).
 struct TerminalCase {
   const char* terminal;
   std::vector<SequenceCase> cases;
 };
+
+constexpr Key f(int n) {
+  return Key::extended(scan::function(n));
+}
 
 const TerminalCase kTerminals[] = {
     {"xterm",
@@ -67,11 +73,13 @@ const TerminalCase kTerminals[] = {
       {"\x1b[2~", Key::extended(scan::Ins)},
       {"\x1b[3~", Key::extended(scan::Del)},
       {"\x1b[Z", Key::extended(scan::ShiftTab)},
-      {"\x1bOP", Key::extended(scan::function(1))},
-      {"\x1bOS", Key::extended(scan::function(4))},
-      {"\x1b[15~", Key::extended(scan::function(5))},
-      {"\x1b[21~", Key::extended(scan::function(10))},
+      {"\x1bOP", f(1)},
+      {"\x1bOS", f(4)},
+      {"\x1b[15~", f(5)},
+      {"\x1b[21~", f(10)},
       {"\x1bOM", Key::character(ch::Enter)}}},
+    {"xterm-256color",  // inside tmux
+     {{"\x1b[1~", home}, {"\x1b[4~", Key::extended(scan::End)}, {"\x1b[[E", f(5)}}},
     {"tmux-256color",
      {{"\x1bOA", up},
       {"\x1b[1~", home},
@@ -81,19 +89,46 @@ const TerminalCase kTerminals[] = {
       {"\x1b[2~", Key::extended(scan::Ins)},
       {"\x1b[3~", Key::extended(scan::Del)},
       {"\x1b[Z", Key::extended(scan::ShiftTab)},
-      {"\x1bOP", Key::extended(scan::function(1))},
-      {"\x1b[17~", Key::extended(scan::function(6))},
-      {"\x1b[21~", Key::extended(scan::function(10))}}},
+      {"\x1bOP", f(1)},
+      {"\x1b[17~", f(6)},
+      {"\x1b[21~", f(10)},
+      {"\x1bOH", home},
+      {"\x1b\t", Key::extended(scan::ShiftTab)}}},
     {"linux",
      {{"\x1b[A", up},
       {"\x1b[B", Key::extended(scan::Down)},
       {"\x1b[1~", home},
       {"\x1b[4~", Key::extended(scan::End)},
       {"\x1b\t", Key::extended(scan::ShiftTab)},
-      {"\x1b[[A", Key::extended(scan::function(1))},
-      {"\x1b[[E", Key::extended(scan::function(5))},
-      {"\x1b[20~", Key::extended(scan::function(9))},
-      {"\x1b[3~", Key::extended(scan::Del)}}},
+      {"\x1b[[A", f(1)},
+      {"\x1b[[E", f(5)},
+      {"\x1b[20~", f(9)},
+      {"\x1b[3~", Key::extended(scan::Del)},
+      {"\x1b[Z", Key::extended(scan::ShiftTab)},
+      {"\x1bOP", f(1)}}},
+    {"vt100",
+     {{"\x1bOA", up},
+      {"\x1bOP", f(1)},
+      {"\x1bOx", f(10)},  // the entry's own F10 (the keypad's 8)
+      {"\x1b[21~", f(10)},
+      {"\x1b[15~", f(5)},
+      {"\x1b[17~", f(6)},
+      {"\x1b[2~", Key::extended(scan::Ins)},
+      {"\x1b[3~", Key::extended(scan::Del)},
+      {"\x1b[1~", home},
+      {"\x1b[4~", Key::extended(scan::End)},
+      {"\x1b[5~", Key::extended(scan::PgUp)},
+      {"\x1b[6~", Key::extended(scan::PgDn)},
+      {"\x1b[Z", Key::extended(scan::ShiftTab)}}},
+    {"rxvt",
+     {{"\x1b[7~", home},
+      {"\x1b[8~", Key::extended(scan::End)},
+      {"\x1b[11~", f(1)},
+      {"\x1b[14~", f(4)},
+      {"\x1b[2$", Key::extended(scan::Ins)},  // shifted
+      {"\x1b[7$", home},
+      {"\x1b[a", up},
+      {"\x1b[d", Key::extended(scan::Left)}}},
 };
 
 // Names the case in test listings, instead of the bytes of the struct.
@@ -103,7 +138,7 @@ void PrintTo(const TerminalCase& terminal, std::ostream* os) {
 
 class TerminalKeys : public ::testing::TestWithParam<TerminalCase> {};
 
-TEST_P(TerminalKeys, SequencesFromTerminfoDecodeToThePcKeys) {
+TEST_P(TerminalKeys, SequencesDecodeToThePcKeys) {
   const TerminalCase& terminal = GetParam();
   auto sequences = terminfoKeySequences(terminal.terminal);
   if (!sequences) GTEST_SKIP() << "no terminfo entry for " << terminal.terminal;
@@ -158,13 +193,46 @@ TEST(KeyDecoderEscape, SequenceArrivingInPiecesIsOneKey) {
   EXPECT_EQ(decoder.next(120ms), home);
 }
 
-TEST(KeyDecoderEscape, UnfinishedSequenceGivesEscapeAndItsCharacters) {
+TEST(KeyDecoderEscape, UnfinishedSequenceIsAltAndItsKey) {
   KeyDecoder decoder = smallDecoder();
   decoder.feed("\x1b[", 0ms);
   EXPECT_EQ(decoder.next(49ms), Key{});
-  EXPECT_EQ(decoder.next(50ms), escape);
-  EXPECT_EQ(decoder.next(50ms), Key::character('['));
+  EXPECT_EQ(decoder.next(50ms), Key::extended(0x1A));  // Alt+[
   EXPECT_EQ(decoder.next(50ms), Key{});
+  EXPECT_TRUE(decoder.idle());
+}
+
+TEST(KeyDecoderEscape, EscapeThenAKeyAfterTheDelayIsEscapeAndTheKey) {
+  KeyDecoder decoder = smallDecoder();
+  decoder.feed("\x1b", 0ms);
+  EXPECT_EQ(decoder.next(50ms), escape);
+  decoder.feed("5", 60ms);
+  EXPECT_EQ(decoder.next(60ms), Key::character('5'));
+}
+
+TEST(KeyDecoderEscape, TheUsersEscapeDelay) {
+  struct Case {
+    const char* escdelay;
+    Time delay;
+  };
+  const Case cases[] = {{nullptr, 50ms}, {"", 50ms},   {"200", 200ms}, {"0", 0ms},
+                        {"25ms", 50ms},  {"-5", 50ms}, {"x", 50ms},    {"99999999999", 10000ms}};
+  for (const Case& c : cases)
+    EXPECT_EQ(escapeDelayFromEnvironment(c.escdelay), c.delay)
+        << (c.escdelay ? c.escdelay : "unset");
+
+  // Over a slow link the pieces of ESC O A come 120 ms apart: one key with a longer delay.
+  KeyDecoder slow({{"\x1bOA", up}}, true, 200ms);
+  slow.feed("\x1b", 0ms);
+  EXPECT_EQ(slow.deadline(), Time(200ms));
+  EXPECT_EQ(slow.next(199ms), Key{});
+  slow.feed("O", 120ms);
+  EXPECT_EQ(slow.next(300ms), Key{});
+  slow.feed("A", 240ms);
+  EXPECT_EQ(slow.next(240ms), up);
+  slow.feed("\x1b", 1000ms);
+  EXPECT_EQ(slow.next(1199ms), Key{});
+  EXPECT_EQ(slow.next(1200ms), escape);
 }
 
 TEST(KeyDecoderEscape, EscapeFollowedByOtherKeys) {
@@ -174,7 +242,6 @@ TEST(KeyDecoderEscape, EscapeFollowedByOtherKeys) {
   };
   const Case cases[] = {
       {"\x1b\x1b\x1bOA", "Esc Esc Up"},  // Escape twice, then a sequence
-      {"\x1bx", "Esc x"},                // Alt+x: the PC has no such key
       {"\x1bOAa\x1b[1~", "Up a Home"},
       {"\x1b[1;5Ax", "x"},  // Ctrl+Up, which nobody listed, is dropped whole
       {"\x1b[200~y", "y"},  // and so is any other complete control sequence
@@ -185,6 +252,56 @@ TEST(KeyDecoderEscape, EscapeFollowedByOtherKeys) {
     KeyDecoder decoder = smallDecoder();
     EXPECT_EQ(names(decodeAll(decoder, c.bytes)), c.keys) << hexBytes(c.bytes);
   }
+}
+
+// Alt and a key is the extended key of the PC's Alt combination, never a character, so nothing
+// that reads characters takes it for the key alone.
+TEST(KeyDecoderEscape, AltCombinationsAreExtendedKeys) {
+  struct Case {
+    std::string bytes;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"\x1b"
+       "5",
+       "Ext 7Ch"},
+      {"\x1b"
+       "1",
+       "Ext 78h"},
+      {"\x1b"
+       "0",
+       "Ext 81h"},
+      {"\x1bn", "Ext 31h"},
+      {"\x1bN", "Ext 31h"},
+      {"\x1bq", "Ext 10h"},
+      {"\x1bx", "Ext 2Dh"},
+      {"\x1b"
+       "a",
+       "Ext 1Eh"},
+      {"\x1bz", "Ext 2Ch"},
+      {"\x1b-", "Ext 82h"},
+      {"\x1b\r", "Ext 1Ch"},
+      {"\x1b\x7f", "Ext 0Eh"},
+      {"\x1b"
+       "O",
+       "Ext 18h"},             // Alt+Shift+O, not yet a sequence when nothing follows
+      {"\x1b\x01", ""},        // Alt+Ctrl+A: no key of the PC
+      {"\x1b\xc3\xa9y", "y"},  // Alt+é: none either, and the character goes with it
+      {"\x1bnq", "Ext 31h q"},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder = smallDecoder();
+    decoder.feed(c.bytes, 0ms);
+    std::vector<Key> keys;
+    while (Key key = decoder.next(50ms)) keys.push_back(key);
+    EXPECT_EQ(names(keys), c.keys) << hexBytes(c.bytes);
+    EXPECT_TRUE(decoder.idle()) << hexBytes(c.bytes);
+  }
+}
+
+TEST(KeyDecoderEscape, TerminfoWinsOverTheWellKnownSequences) {
+  KeyDecoder decoder({{"\x1b[1~", Key::extended(scan::F1)}});
+  EXPECT_EQ(names(decodeAll(decoder, "\x1b[1~\x1b[4~")), "F1 End");
 }
 
 TEST(KeyDecoderEscape, ShorterSequenceThatBeginsALongerOneWaits) {

@@ -56,6 +56,32 @@ TEST(TextScreenTeletype, LastCellScrollsTheScreen) {
   EXPECT_EQ(screen.cursorColumn(), 1);
 }
 
+// The terminal shows teletype output when it is written: once per piece of output, however many
+// rows it wraps or scrolls, and never for direct buffer writes. A copy of the screen (a test's
+// snapshot) tells nobody.
+TEST(TextScreenTeletype, ListenerHearsOfEachPieceOfOutput) {
+  TextScreen screen;
+  int calls = 0;
+  screen.setTeletypeListener([&calls] { ++calls; });
+  screen.write(std::string(200, 'x'));
+  EXPECT_EQ(calls, 1);
+  screen.newLine();
+  screen.writeLine("line");
+  EXPECT_EQ(calls, 4);
+  screen.write("");
+  screen.putCharacters(1, 1, "direct");
+  screen.clear();
+  EXPECT_EQ(calls, 4);
+
+  TextScreen copy = screen;
+  copy.write("x");
+  EXPECT_EQ(calls, 4);
+  EXPECT_EQ(copy, copy);
+  screen.setTeletypeListener(nullptr);
+  screen.write("x");
+  EXPECT_EQ(calls, 4);
+}
+
 TEST(TextScreenBuffer, PutCharactersKeepsAttributesAndCursor) {
   TextScreen screen;
   screen.setAttribute(attr::BlinkReverse);

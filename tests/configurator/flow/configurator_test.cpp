@@ -231,6 +231,32 @@ TEST_F(ConfiguratorTest, ExistingWorkFileQuestionShowsTwoLinesAndYOverwrites) {
   EXPECT_NE(again.pc->screen().text().find("Service Level 4001"), std::string::npos);
 }
 
+// What a termination signal runs: it removes the work file this run reserved, never one it was
+// refused or one that END has already put in place as CONFIG.1KR.
+TEST_F(ConfiguratorTest, SignalCleanupRemovesOnlyTheWorkFileThisRunReserved) {
+  runUntilWaiting(kToMenu);
+  ASSERT_TRUE(pc.terminationCleanup());
+  pc.terminationCleanup()();
+  EXPECT_FALSE(tp.c.exists("CONFIG.UT1"));
+
+  testing_support::TestPc asked;
+  asked.c.write("CONFIG.UT1", "old work");
+  EXPECT_THROW(flow::runConfigurator(*asked.pc), platform::ScriptExhausted);
+  EXPECT_FALSE(asked.pc->terminationCleanup());  // at the question, nothing is ours yet
+  testing_support::TestPc declined;
+  declined.c.write("CONFIG.UT1", "old work");
+  declined.pc->keys("n");
+  EXPECT_EQ(flow::runConfigurator(*declined.pc), flow::kExitNotWritten);
+  EXPECT_FALSE(declined.pc->terminationCleanup());
+
+  testing_support::TestPc saved;
+  saved.pc->keys(std::string(kToMenu) + "6{Enter}yn");
+  EXPECT_EQ(flow::runConfigurator(*saved.pc), 0);
+  std::string written = saved.c.read("CONFIG.1KR");
+  if (const auto& cleanup = saved.pc->terminationCleanup()) cleanup();
+  EXPECT_EQ(saved.c.read("CONFIG.1KR"), written);
+}
+
 TEST_F(ConfiguratorTest, NoRoomForWorkFileEndsAtOnceWithoutClearingOrLeavingAFile) {
   for (FileOp failing : {FileOp::Create, FileOp::Allocate, FileOp::Write}) {
     testing_support::TestPc t;
