@@ -19,6 +19,7 @@ platform::command_line::ProgramText helpText(const std::string& name) {
           "\n"
           "Keys that differ from a PC:\n"
           "  Escape      counts as Escape when nothing follows it within 50 ms\n"
+          "              (ESCDELAY milliseconds when set)\n"
           "  Alt+code    type the character itself (code 197 is U+253C, a box cross)\n"
           "  Ctrl+C      ends the program at once\n"
           "\n"
