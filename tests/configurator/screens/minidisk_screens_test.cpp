@@ -21,21 +21,14 @@ const forms::PanelField& updateField(int index) {
   return forms::panel(forms::PanelId::MinidiskUpdate).fields[index];
 }
 
-// Each text typed over the whole width of its field, so that the editor moves on to the next
-// field by itself, then ENTER.
 std::string typedFields(const std::array<std::string_view, kEntryFields>& texts) {
-  std::string keys;
-  for (int i = 0; i < kEntryFields; ++i) keys += config::padTo(texts[i], updateField(i).width());
-  return keys + "{Enter}";
+  return screens_testing::typedFields(forms::PanelId::MinidiskUpdate, texts);
 }
 
 class MinidiskScreens : public ScreenTest {
  protected:
   std::pair<int, int> fieldStart(int index) const {
-    return {updateField(index).row, updateField(index).firstColumn};
-  }
-  std::string kindOf(int slot, int entry) const {
-    return configuration.entry(slot, entry)[device::deviceKind];
+    return screens_testing::fieldStart(forms::PanelId::MinidiskUpdate, index);
   }
   // The directory listing of C:, to show that nothing on the drive changed.
   std::set<std::string> filesOnC() const {

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "configurator/config/configuration.h"
 #include "configurator/config/rules.h"
+#include "configurator/forms/panels.h"
 #include "configurator/screens/screens.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_folder.h"
@@ -17,6 +19,21 @@ namespace screens_testing {
 
 using screens::Route;
 using ScreenFunction = Route (*)(screens::Session&);
+
+// Each text typed over the whole width of its field of `panel`, so that the editor moves on to the
+// next field by itself, then ENTER.
+inline std::string typedFields(forms::PanelId panel, std::span<const std::string_view> texts) {
+  std::string keys;
+  for (size_t i = 0; i < texts.size(); ++i)
+    keys += config::padTo(texts[i], forms::panel(panel).fields[i].width());
+  return keys + "{Enter}";
+}
+
+// Row and first column of a field of `panel`, where the editor puts the cursor on it.
+inline std::pair<int, int> fieldStart(forms::PanelId panel, int index) {
+  const forms::PanelField& field = forms::panel(panel).fields[static_cast<size_t>(index)];
+  return {field.row, field.firstColumn};
+}
 
 class ScreenTest : public ::testing::Test {
  protected:
@@ -84,6 +101,10 @@ class ScreenTest : public ::testing::Test {
     link[config::device::linkVirtualAddress] = std::string(address);
     link[config::device::linkAccessMode] = std::string(mode);
     return e;
+  }
+
+  std::string kindOf(int slot, int entry) const {
+    return configuration.entry(slot, entry)[config::device::deviceKind];
   }
 
   // ---- Reading the screen back ----
