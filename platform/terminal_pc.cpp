@@ -215,6 +215,9 @@ class TerminalPc : public Pc {
   std::string blockCursor_;  // DECSCUSR through Ss, where terminfo has it
   std::string underlineCursor_;
   std::string resetCursor_;  // Se
+  // Sent at the end where the terminal has no alternate screen: there the last panel would
+  // otherwise stay on the terminal, with the shell's prompt written over it.
+  std::string clearWithoutAlternateScreen_;
 
   KeyDecoder decoder_;
   bool inputClosed_ = false;
@@ -266,6 +269,11 @@ TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
     underlineCursor_ = capabilityBytes(tiparm(ss, 4));
     resetCursor_ = capabilityBytes(capability("Se"));
   }
+
+  const char* smcup = capability("smcup");
+  const char* rmcup = capability("rmcup");
+  if (smcup == nullptr || *smcup == '\0' || rmcup == nullptr || *rmcup == '\0')
+    clearWithoutAlternateScreen_ = capabilityBytes(capability("clear"));
 
   std::string reset = capabilityBytes(capability("sgr0")) + capabilityBytes(capability("cnorm")) +
                       resetCursor_ + capabilityBytes(capability("rmkx")) +
@@ -325,9 +333,12 @@ void TerminalPc::finish(bool printScreen) {
   delscreen(terminal_);
   terminal_ = nullptr;
   restoreSignalHandlers();
+  std::fflush(stdout);
+  writeToTerminal(clearWithoutAlternateScreen_);
 
-  // The alternate screen is gone now; what the program left on the PC's screen (a stop notice,
-  // a fatal message) is printed where it stays readable.
+  // The alternate screen is gone now (where there is none, the terminal was cleared, and what
+  // follows comes back on the rows it had); what the program left on the PC's screen (a stop
+  // notice, a fatal message) is printed where it stays readable.
   if (!printScreen) return;
   std::string text = textLeftOnScreen(screen_, utf8_);
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -510,7 +521,8 @@ void TerminalPc::beep() {
 
 }  // namespace
 
-int runOnTerminal(const std::function<int(Pc&)>& program) {
+int runOnTerminal(const std::function<int(Pc&)>& program,
+                  const std::function<std::string()>& signalNote) {
   std::setlocale(LC_ALL, "");
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "%s: needs a terminal: standard input and output must be one\n",
@@ -531,8 +543,11 @@ int runOnTerminal(const std::function<int(Pc&)>& program) {
     // Only the reason is left on the terminal, not the panel the signal came on.
     pc->finish(/*printScreen=*/false);
     if (const auto& cleanup = pc->terminationCleanup()) cleanup();
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name,
-                 signalReason(terminated.signal).c_str());
+    std::string line =
+        std::string(program_invocation_short_name) + ": " + signalReason(terminated.signal);
+    if (signalNote)
+      if (std::string note = signalNote(); !note.empty()) line += "; " + note;
+    std::fprintf(stderr, "%s\n", line.c_str());
     return 128 + terminated.signal;
   } catch (...) {
     // Not handled here: the terminal is put back first so that whatever ends the program can

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 #include "platform/pc.h"
 
@@ -18,7 +19,11 @@ struct Terminated : std::runtime_error {
 
 // Starts the terminal, runs the program on it and puts the terminal back on every way out.
 // Returns the program's exit status (128 + the signal after a termination signal). Whatever the
-// program leaves on the screen without clearing it stays readable in the terminal afterwards.
-int runOnTerminal(const std::function<int(Pc&)>& program);
+// program leaves on the screen without clearing it stays readable in the terminal afterwards; a
+// screen it cleared is cleared on the terminal too, as is the screen after a termination signal.
+// The one line left after a signal ("name: interrupted (SIGINT)") ends with "; " and what
+// `signalNote` then says, when it says anything.
+int runOnTerminal(const std::function<int(Pc&)>& program,
+                  const std::function<std::string()>& signalNote = {});
 
 }  // namespace platform

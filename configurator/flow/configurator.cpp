@@ -103,12 +103,19 @@ int runConfigurator(platform::Pc& pc, WrittenFiles* written) {
   }
 
   Ends ends;
-  dispatch(s, screens::passwordScreen(s), ends);
+  try {
+    dispatch(s, screens::passwordScreen(s), ends);
+  } catch (...) {
+    // Stopped halfway (by a signal): the minidisk files END made so far stay on the disks, and
+    // the user must still learn of them.
+    if (written) report(pc.dos(), ends, *written);
+    throw;
+  }
   if (written) report(pc.dos(), ends, *written);
   return ends.written ? kExitWritten : kExitNotWritten;
 }
 
-std::string describe(const WrittenFiles& written) {
+std::string listWritten(const WrittenFiles& written) {
   std::string line;
   auto add = [&line](std::string_view verb, const std::vector<std::filesystem::path>& paths) {
     if (paths.empty()) return;
@@ -119,6 +126,11 @@ std::string describe(const WrittenFiles& written) {
   if (!written.configuration.empty()) add("wrote", {written.configuration});
   add("created", written.createdMinidisks);
   add("enlarged", written.enlargedMinidisks);
+  return line;
+}
+
+std::string describe(const WrittenFiles& written) {
+  std::string line = listWritten(written);
   return line.empty() ? line : "krvacon: " + line;
 }
 

@@ -27,11 +27,12 @@ struct WrittenFiles {
 
 // Runs the configurator on the PC; returns one of the exit statuses above. Fills `written` when
 // given; minidisk files are listed even when the configuration was not written in the end, as
-// they stay on the disk.
+// they stay on the disk, and also when the run ends by an exception (a signal) halfway.
 int runConfigurator(platform::Pc& pc, WrittenFiles* written = nullptr);
 
-// One line saying what was written where ("krvacon: wrote /x/CONFIG.1KR; created ..."), or
-// empty when nothing was.
+// What was written where ("wrote /x/CONFIG.1KR; created ..."), or empty when nothing was.
+std::string listWritten(const WrittenFiles& written);
+// The same as the one line shown at the end ("krvacon: wrote ..."), or empty.
 std::string describe(const WrittenFiles& written);
 
 }  // namespace flow

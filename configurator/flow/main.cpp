@@ -21,9 +21,15 @@ int main(int argc, char** argv) {
   }
 
   flow::WrittenFiles written;
+  bool signalled = false;  // the line about the signal names the files then
   const int status = platform::runOnTerminal(
-      [&written](platform::Pc& pc) { return flow::runConfigurator(pc, &written); });
+      [&written](platform::Pc& pc) { return flow::runConfigurator(pc, &written); },
+      [&written, &signalled] {
+        signalled = true;
+        return flow::listWritten(written);
+      });
   // The normal screen is back: say what the run left on the disks.
-  if (std::string line = flow::describe(written); !line.empty()) std::printf("%s\n", line.c_str());
+  if (std::string line = flow::describe(written); !line.empty() && !signalled)
+    std::printf("%s\n", line.c_str());
   return status;
 }

@@ -190,4 +190,58 @@ TEST_F(InstallerOnTerminal, AltCombinationsAreNotTheirKeys) {
   EXPECT_EQ(read(c / "CFG.OLD"), "the user's configuration");
 }
 
+// On the terminals without an alternate screen (the Linux console, a serial terminal) the
+// success clears the screen, and so does a signal; the termination screen stays, once.
+TEST_F(InstallerOnTerminal, TerminalsWithoutAnAlternateScreenAreClearedAtTheEndUnlessToldToRead) {
+  for (const char* terminal : {"linux", "vt100"}) {
+    SCOPED_TRACE(terminal);
+    SessionOptions options = installer();
+    options.environment["TERM"] = terminal;
+    {
+      SCOPED_TRACE("success");
+      TmuxSession session(options);
+      ASSERT_TRUE(session.waitForExit());
+      EXPECT_EQ(session.exitStatus(), 0);
+      EXPECT_EQ(session.linesLeft().size(), 1u) << session.transcript();
+      EXPECT_NE(session.transcript().find(": wrote " + (c / "TKRVALC.BAT").string()),
+                std::string::npos)
+          << session.transcript();
+      fs::remove(c / "TKRVALC.BAT");
+    }
+    write(c / "KN.1KR", "old nucleus");
+    {
+      SCOPED_TRACE("Ctrl+C");
+      TmuxSession session(options);
+      ASSERT_TRUE(session.waitFor("To see the list, press ENTER."));
+      session.sendKeys({"C-c"});
+      ASSERT_TRUE(session.waitForExit());
+      EXPECT_EQ(session.exitStatus(), 130);
+      ASSERT_EQ(session.linesLeft().size(), 1u) << session.transcript();
+      EXPECT_TRUE(session.linesLeft()[0].ends_with(": interrupted (SIGINT)"))
+          << session.transcript();
+    }
+    {
+      SCOPED_TRACE("termination screen");
+      TmuxSession session(options);
+      ASSERT_TRUE(session.waitFor("To see the list, press ENTER."));
+      session.sendKeys({"Enter"});
+      ASSERT_TRUE(session.waitFor("EXISTING  KORVA  FILES"));
+      session.sendKeys({"F10"});
+      ASSERT_TRUE(session.waitFor("You have chosen to QUIT the installation process."));
+      session.sendText("q");
+      ASSERT_TRUE(session.waitFor("After reading this message, press ENTER."));
+      session.sendKeys({"Enter"});
+      ASSERT_TRUE(session.waitForExit());
+      EXPECT_EQ(session.exitStatus(), 20);
+      EXPECT_EQ(session.linesLeft(),
+                (std::vector<std::string>{"KORVA installation diskette",
+                                          "* * *  USER REQUESTED TERMINATION  * * *",
+                                          "The installation process DID NOT COMPLETE.",
+                                          "After reading this message, press ENTER."}))
+          << session.transcript();
+    }
+    fs::remove(c / "KN.1KR");
+  }
+}
+
 }  // namespace

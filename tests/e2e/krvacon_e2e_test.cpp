@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -533,6 +535,153 @@ TEST(ConfiguratorOnTerminal, NoUsableTerminalIsRefusedBeforeAnyFileIsTouched) {
     EXPECT_NE(session.transcript().find(c.message), std::string::npos) << session.transcript();
     EXPECT_TRUE(std::filesystem::is_empty(drive.path()));
   }
+}
+
+// ---- Terminals without an alternate screen (the Linux console, a serial terminal) ----
+
+// Each way out that clears the screen leaves no cell of the last panel on these terminals, only
+// the line the program says after it; the ways out that leave a message keep it.
+TEST(ConfiguratorOnTerminal, WaysOutClearTheTerminalsWithoutAnAlternateScreen) {
+  struct Case {
+    const char* wayOut;
+    std::function<void(const TempFolder&)> prepare;
+    std::function<void(TmuxSession&)> leave;
+    std::function<std::vector<std::string>(const TempFolder&)> linesLeft;
+  };
+  auto toMenu = [](TmuxSession& session) {
+    startToPassword(session);
+    enter(session, "QUARTZ");
+    ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
+  };
+  auto nothing = [](const TempFolder&) { return std::vector<std::string>{}; };
+  auto noFiles = [](const TempFolder&) {};
+  const Case cases[] = {
+      {"F10 on the password panel", noFiles,
+       [](TmuxSession& session) {
+         startToPassword(session);
+         session.sendKeys({"F10"});
+       },
+       nothing},
+      {"QUIT", noFiles,
+       [&](TmuxSession& session) {
+         toMenu(session);
+         enter(session, "5");
+         ASSERT_TRUE(session.waitFor("Do you really want to quit and not save any changes? Y/N"));
+         session.sendText("y");
+       },
+       nothing},
+      {"END", addSystemFiles,
+       [&](TmuxSession& session) {
+         toMenu(session);
+         enter(session, "6");
+         ASSERT_TRUE(session.waitFor("Writing configuration file. ARE YOU SURE? Y/N"));
+         session.sendText("y");
+       },
+       [](const TempFolder& drive) {
+         return std::vector<std::string>{"krvacon: wrote " + (drive / "CONFIG.1KR").string()};
+       }},
+      {"the work file kept", [](const TempFolder& drive) { drive.write("CONFIG.UT1", "left"); },
+       [](TmuxSession& session) {
+         ASSERT_TRUE(session.waitFor("OK to overwrite? Y/N"));
+         session.sendText("n");
+       },
+       nothing},
+      {"Ctrl+C", noFiles,
+       [&](TmuxSession& session) {
+         toMenu(session);
+         session.sendKeys({"C-c"});
+       },
+       [](const TempFolder&) { return std::vector<std::string>{"krvacon: interrupted (SIGINT)"}; }},
+      {"SIGTERM", noFiles,
+       [](TmuxSession& session) {
+         startToPassword(session);
+         session.signal(SIGTERM);
+       },
+       [](const TempFolder&) { return std::vector<std::string>{"krvacon: terminated (SIGTERM)"}; }},
+  };
+  for (const char* terminal : {"linux", "vt100"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(terminal) + ", " + c.wayOut);
+      TempFolder drive;
+      c.prepare(drive);
+      SessionOptions options = configurator(drive);
+      options.environment["TERM"] = terminal;
+      TmuxSession session(options);
+      c.leave(session);
+      ASSERT_TRUE(session.waitForExit()) << session.screen();
+      EXPECT_EQ(session.linesLeft(), c.linesLeft(drive)) << session.transcript();
+    }
+  }
+}
+
+TEST(ConfiguratorOnTerminal, TheLoadersFatalMessageStaysOnTheTerminalsWithoutAnAlternateScreen) {
+  std::vector<std::string> users;
+  for (int i = 0; i < 21; ++i) users.push_back("USER U" + std::to_string(i) + " PW");
+  for (const char* terminal : {"linux", "vt100"}) {
+    SCOPED_TRACE(terminal);
+    TempFolder drive;
+    drive.write("CONFIG.1KR", configFile(users));
+    SessionOptions options = configurator(drive);
+    options.environment["TERM"] = terminal;
+    TmuxSession session(options);
+    ASSERT_TRUE(session.waitFor("To continue, press ENTER."));
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitForExit()) << session.screen();
+    EXPECT_EQ(session.exitStatus(), 1);
+    const std::vector<std::string> lines = session.linesLeft();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "File contains too many users or too many minidisks/links for a user"),
+              1)
+        << session.transcript();
+  }
+}
+
+// Ctrl+C between two allocations of END: the line names the minidisk file already created, as
+// the line of a finished END would, and the configuration stays as it was.
+TEST(ConfiguratorOnTerminal, AnEndInterruptedBetweenTwoAllocationsNamesTheFileCreated) {
+  TempFolder drive;
+  addSystemFiles(drive);
+  std::vector<std::string> texts = systemRecords("QUARTZ  ", "032", false, "00E");
+  for (const char* text : {"USER MAINT    OPENUP", "STOR 1024", "END"}) texts.push_back(text);
+  const std::string saved = configFile(texts);
+  drive.write("CONFIG.1KR", saved);
+  TmuxSession session(configurator(drive));
+  restartToMenu(session, "QUARTZ");
+  enter(session, "3");
+  ASSERT_TRUE(session.waitFor("U S E R    S E L E C T I O N"));
+  session.sendKeys({"Down", "Enter"});
+  ASSERT_TRUE(session.waitFor("USER FUNCTION SELECTION FOR USER"));
+  enter(session, "2");
+  for (const char* address : {"191", "192"}) {
+    ASSERT_TRUE(session.waitFor("M I N I D I S K    L I S T"));
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitFor("U P D A T E    M I N I D I S K"));
+    session.sendText(std::string(address) + "c100");
+    session.sendKeys({"Tab"});
+    enter(session, "w");
+    ASSERT_TRUE(session.waitFor("M I N I D I S K    L I S T"));
+    ASSERT_TRUE(session.waitFor(address));
+  }
+  session.sendKeys({"F3"});
+  ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
+  enter(session, "6");
+  ASSERT_TRUE(session.waitFor("Writing configuration file. ARE YOU SURE? Y/N"));
+  session.sendText("y");
+  ASSERT_TRUE(session.waitFor("MINIDISK 191 ON DRIVE C"));
+  ASSERT_TRUE(session.waitFor("Do you want to allocate the space now? Y/N"));
+  session.sendText("y");
+  ASSERT_TRUE(session.waitFor("MINIDISK 192 ON DRIVE C"));
+  session.sendKeys({"C-c"});
+  ASSERT_TRUE(session.waitForExit());
+  EXPECT_EQ(session.exitStatus(), 128 + SIGINT);
+  EXPECT_EQ(session.linesLeft(),
+            std::vector<std::string>{"krvacon: interrupted (SIGINT); created " +
+                                     (drive.path() / "MAINT.191").string()})
+      << session.transcript();
+  EXPECT_EQ(std::filesystem::file_size(drive / "MAINT.191"), 100u * 512);
+  EXPECT_FALSE(drive.exists("MAINT.192"));
+  EXPECT_FALSE(drive.exists("CONFIG.UT1"));
+  EXPECT_EQ(drive.read("CONFIG.1KR"), saved);
 }
 
 }  // namespace

@@ -131,34 +131,14 @@ TmuxSession::TmuxSession(const SessionOptions& options)
                                                     {"LC_ALL", "C.UTF-8"}};
   for (const auto& [name, value] : options.environment) environment[name] = value;
   // tmux sets the pane's TERM from this option, whatever the environment says.
-  std::vector<std::string> arguments = {"set-option",
-                                        "-g",
-                                        "default-terminal",
-                                        environment["TERM"],
-                                        ";",
-                                        "set-option",
-                                        "-g",
-                                        "status",
-                                        "off",
-                                        ";",
-                                        "set-option",
-                                        "-g",
-                                        "remain-on-exit",
-                                        "on",
-                                        ";",
-                                        "set-option",
-                                        "-g",
-                                        "default-shell",
-                                        "/bin/sh",
-                                        ";",
-                                        "new-session",
-                                        "-d",
-                                        "-s",
-                                        kSession,
-                                        "-x",
-                                        std::to_string(options.width),
-                                        "-y",
-                                        std::to_string(options.height)};
+  std::vector<std::string> arguments = {
+      "set-option", "-g", "default-terminal", environment["TERM"], ";", "set-option", "-g",
+      "status", "off", ";", "set-option", "-g", "remain-on-exit", "on", ";",
+      // As on the terminals tmux stands in for, a cleared
+      // screen is gone, not kept in the history.
+      "set-option", "-g", "scroll-on-clear", "off", ";", "set-option", "-g", "default-shell",
+      "/bin/sh", ";", "new-session", "-d", "-s", kSession, "-x", std::to_string(options.width),
+      "-y", std::to_string(options.height)};
   if (!options.workingDirectory.empty()) {
     arguments.push_back("-c");
     arguments.push_back(options.workingDirectory.string());
@@ -218,6 +198,16 @@ std::string TmuxSession::screen() const {
 std::string TmuxSession::transcript() const {
   // Lines the terminal wrapped at the right margin come back whole.
   return tmux({"capture-pane", "-p", "-N", "-J", "-S", "-", "-E", "-", "-t", target_});
+}
+
+std::vector<std::string> TmuxSession::linesLeft() const {
+  std::vector<std::string> lines;
+  for (const std::string& line : splitLines(transcript())) {
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos || line.starts_with("Pane is dead")) continue;
+    lines.push_back(line.substr(first, line.find_last_not_of(' ') + 1 - first));
+  }
+  return lines;
 }
 
 std::string TmuxSession::screenWithAttributes() const {

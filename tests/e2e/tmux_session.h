@@ -64,6 +64,9 @@ class TmuxSession {
   // when it ended may not fit on the screen with the line tmux adds for a dead pane. Lines wrapped
   // at the right margin come back as one.
   std::string transcript() const;
+  // The transcript's lines that hold anything, without their leading and trailing blanks and
+  // without the line tmux adds for a dead pane.
+  std::vector<std::string> linesLeft() const;
   // The visible rows with the terminal's attribute sequences (SGR) left in.
   std::string screenWithAttributes() const;
   CursorPosition cursor() const;
