@@ -40,6 +40,22 @@ TEST_F(UserTableRules, NextAndPreviousUserSkipFreeSlotsAndNeverWrap) {
   }
 }
 
+// The last slot and the last entry are searched like the others.
+TEST_F(UserTableRules, TheLastSlotAndTheLastEntryAreReached) {
+  const int last = config::kUserSlots - 1;
+  c.userId(last) = "LAST    ";
+  EXPECT_EQ(config::nextUser(c, 7), last);
+  EXPECT_EQ(config::previousUser(c, last), 7);
+  EXPECT_EQ(config::findUser(c, "LAST    "), last);
+
+  for (int e = 1; e <= 25; ++e) setDevice(3, e, e % 2 ? "M" : "L", std::to_string(100 + e));
+  EXPECT_EQ(config::firstFreeEntry(c, 3), 26);
+  EXPECT_EQ(c.addDevice(3, true), 26);
+  setDevice(3, 26, "M", "300");
+  EXPECT_EQ(config::nextDevice(c, 3, 25, "M"), 26);
+  EXPECT_EQ(config::devicesOfKind(c, 3, "M").back(), 26);
+}
+
 TEST_F(UserTableRules, SlotsAndEntriesAreTakenAndListedInTheirOrder) {
   EXPECT_EQ(config::usedSlots(c), (std::vector<int>{0, 3, 7}));
   EXPECT_EQ(config::firstFreeSlot(c), 1);

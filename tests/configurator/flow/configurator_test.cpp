@@ -378,6 +378,18 @@ TEST_F(EndAfterScreenEdits, LinkToAUserDeletedOnTheScreensIsReported) {
       << pc.screen().dump();
 }
 
+// A run that stops halfway through END (on the terminal: a signal, which arrives as an exception
+// from a poll) still reports the minidisk file it had created before.
+TEST_F(EndAfterScreenEdits, AnEndStoppedBetweenTwoAllocationsReportsTheFileCreated) {
+  pc.keys(std::string(kToUsers) + "{Down}{Enter}2{Enter}" + "{Enter}193c100{Tab}w{Enter}" +
+          "{Enter}194c100{Tab}w{Enter}" + std::string(kEnd) + "y");
+  EXPECT_THROW(flow::runConfigurator(pc, &written), platform::ScriptExhausted);
+  EXPECT_TRUE(screenShows("MINIDISK 194 ON DRIVE C")) << pc.screen().dump();
+  EXPECT_EQ(written.createdMinidisks, std::vector<std::filesystem::path>{tp.c / "MAINT.193"});
+  EXPECT_TRUE(written.configuration.empty());
+  EXPECT_EQ(flow::listWritten(written), "created " + (tp.c / "MAINT.193").string());
+}
+
 TEST(DescribeWritten, OneLineOfWhatWasWrittenWhereAndNothingWhenNothingWas) {
   EXPECT_EQ(flow::describe({}), "");
   EXPECT_EQ(

@@ -290,6 +290,19 @@ TEST_F(LinkScreens, FullDeviceTableRefusesANewLink) {
   EXPECT_EQ(configuration.userTable[slot], before);
 }
 
+// The last entry is a place like the others: with 25 taken, a new link gets entry 26.
+TEST_F(LinkScreens, WithTwentyFiveEntriesTakenANewLinkGetsTheLast) {
+  int slot = addUser("MAINT");
+  for (int i = 0; i < 20; ++i) addMinidisk(slot, std::to_string(100 + i));
+  for (int i = 0; i < 5; ++i) addLink(slot, "OWNER", "191", std::to_string(200 + i));
+  session.currentUser = slot;
+  EXPECT_EQ(run(screens::linkListScreen, "{Enter}"), Route::LinkUpdate);
+  EXPECT_EQ(session.currentDevice, 26);
+  EXPECT_EQ(follow(Route::LinkUpdate, typedFields({"OWNER", "192", "300", "W"})), Route::LinkList);
+  EXPECT_EQ(kindOf(slot, 26), "L");
+  EXPECT_EQ(configuration.entry(slot, 26)[device::linkVirtualAddress], "300");
+}
+
 TEST_F(LinkScreens, F7AndF8ChangeTheUserAndRebuildTheList) {
   int first = addUser("FIRSTUSR");
   addLink(first, "OWNER", "191", "201");

@@ -335,6 +335,21 @@ TEST_F(MinidiskScreens, FullDeviceTableRefusesANewMinidisk) {
   EXPECT_EQ(configuration.userTable[slot], before);
 }
 
+// The last entry is a place like the others: with 25 taken, a new minidisk gets entry 26.
+TEST_F(MinidiskScreens, WithTwentyFiveEntriesTakenANewMinidiskGetsTheLast) {
+  int slot = addUser("MAINT");
+  for (int i = 0; i < 19; ++i) addMinidisk(slot, std::to_string(100 + i));
+  for (int i = 0; i < 6; ++i) addLink(slot, "OTHER", "191", std::to_string(200 + i));
+  session.currentUser = slot;
+  EXPECT_EQ(run(screens::minidiskListScreen, "{Enter}"), Route::MinidiskUpdate);
+  EXPECT_EQ(session.currentDevice, 26);
+  EXPECT_EQ(follow(Route::MinidiskUpdate, typedFields({"300", "D", "50", "R", "", ""})),
+            Route::MinidiskList);
+  EXPECT_EQ(kindOf(slot, 26), "M");
+  EXPECT_EQ(configuration.entry(slot, 26)[device::virtualAddress], "300");
+  EXPECT_EQ(configuration.entry(slot, 26)[device::changedMark], "C");
+}
+
 TEST_F(MinidiskScreens, F7AndF8ChangeTheUserAndRebuildTheList) {
   int first = addUser("FIRSTUSR");
   addMinidisk(first, "191");

@@ -76,4 +76,15 @@ TEST_F(UserFunctionSelection, ScrollingChangesOnlyTheTitleAndStopsAtBothEnds) {
   EXPECT_EQ(session.currentUser, 5);
 }
 
+// The last slot is searched like the others: F8 reaches a user there, and F7 comes back.
+TEST_F(UserFunctionSelection, F8ReachesAUserInTheLastSlot) {
+  configuration.entry(config::kUserSlots - 1, 0) = {"ZULU    ", "PW", "1024"};
+  session.currentUser = 9;
+  runUntilWaiting(screens::userFunctionSelectionScreen, "{F8}");
+  EXPECT_EQ(session.currentUser, config::kUserSlots - 1);
+  EXPECT_EQ(title(), "ZULU    ");
+  runUntilWaiting(screens::userFunctionSelectionScreen, "{F8}{F7}");
+  EXPECT_EQ(session.currentUser, 9);
+}
+
 }  // namespace
