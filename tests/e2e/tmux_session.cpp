@@ -131,14 +131,36 @@ TmuxSession::TmuxSession(const SessionOptions& options)
                                                     {"LC_ALL", "C.UTF-8"}};
   for (const auto& [name, value] : options.environment) environment[name] = value;
   // tmux sets the pane's TERM from this option, whatever the environment says.
-  std::vector<std::string> arguments = {
-      "set-option", "-g", "default-terminal", environment["TERM"], ";", "set-option", "-g",
-      "status", "off", ";", "set-option", "-g", "remain-on-exit", "on", ";",
-      // As on the terminals tmux stands in for, a cleared
-      // screen is gone, not kept in the history.
-      "set-option", "-g", "scroll-on-clear", "off", ";", "set-option", "-g", "default-shell",
-      "/bin/sh", ";", "new-session", "-d", "-s", kSession, "-x", std::to_string(options.width),
-      "-y", std::to_string(options.height)};
+  std::vector<std::string> arguments = {"set-option",
+                                        "-g",
+                                        "default-terminal",
+                                        environment["TERM"],
+                                        ";",
+                                        "set-option",
+                                        "-g",
+                                        "status",
+                                        "off",
+                                        ";",
+                                        "set-option",
+                                        "-g",
+                                        "remain-on-exit",
+                                        "on",
+                                        ";",
+                                        "set-option",
+                                        "-g",
+                                        "default-shell",
+                                        "/bin/sh",
+                                        ";",
+                                        "new-session",
+                                        "-d",
+                                        "-s",
+                                        kSession,
+                                        "-x",
+                                        std::to_string(options.width),
+                                        "-y",
+                                        std::to_string(options.height)};
+  // As on the terminals tmux stands in for, a cleared screen is gone, not kept in the history.
+  arguments.insert(arguments.begin(), {"set-option", "-g", "scroll-on-clear", "off", ";"});
   if (!options.workingDirectory.empty()) {
     arguments.push_back("-c");
     arguments.push_back(options.workingDirectory.string());
