@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -59,7 +60,9 @@ Outcome run(const std::string& program, const std::vector<std::string>& argument
 
 struct ProgramCase {
   std::string program;
-  std::string usage;  // the usage line
+  std::string usage;     // the usage line
+  std::string refusal;   // what standard error says after an option not understood
+  int refusalLines = 0;  // how many lines it takes, 0 for any number
 };
 
 class ProgramOptions : public ::testing::TestWithParam<ProgramCase> {
@@ -88,14 +91,18 @@ TEST_P(ProgramOptions, HelpAndVersionAnswerAndTouchNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(drive.path()));
 }
 
-TEST_P(ProgramOptions, AnythingElseGivesTheUsageOnStandardErrorAndStatusTwo) {
+TEST_P(ProgramOptions, AnythingElseIsRefusedOnStandardErrorWithStatusTwo) {
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{"--bogus"}, {"-q"}, {"TKRVALC.BAT"}}) {
     SCOPED_TRACE(arguments.back());
     Outcome refused = start(arguments);
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.out, "");
-    EXPECT_NE(refused.err.find(GetParam().usage), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find(GetParam().refusal), std::string::npos) << refused.err;
+    if (GetParam().refusalLines > 0) {
+      EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), GetParam().refusalLines)
+          << refused.err;
+    }
   }
   EXPECT_TRUE(std::filesystem::is_empty(drive.path()));
 }
@@ -106,8 +113,15 @@ void PrintTo(const ProgramCase& c, std::ostream* os) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, ProgramOptions,
-    ::testing::Values(ProgramCase{KORVA_PROGRAM_KRVACON, "Usage: krvacon [OPTIONS]"},
-                      ProgramCase{KORVA_PROGRAM_INSTALLER, "Usage: installer [OPTIONS]"}),
-    [](const auto& info) { return std::filesystem::path(info.param.program).filename().string(); });
+    ::testing::Values(ProgramCase{KORVA_PROGRAM_KRVACON, "Usage: krvacon [OPTIONS]",
+                                  "Usage: krvacon [OPTIONS]"},
+                      // One line for the mistake, then where to look.
+                      ProgramCase{KORVA_PROGRAM_INSTALLER, "Usage: korva-installer [OPTIONS]",
+                                  "\nTry 'korva-installer --help'.\n", 2}),
+    [](const auto& info) {
+      std::string name = std::filesystem::path(info.param.program).filename().string();
+      std::replace(name.begin(), name.end(), '-', '_');  // test names are identifiers
+      return name;
+    });
 
 }  // namespace
