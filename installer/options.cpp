@@ -106,11 +106,12 @@ void addSubcommands(CLI::App& parser, const std::string& name, Subcommand* chose
            ->type_name("NAME"));
   each(run->add_option("--rename", answers->rename, "Rename NAME on C: to NEW, install NAME")
            ->type_name("NAME=NEW"));
-  CLI::Option* saveAll =
-      run->add_flag("--save-all", answers->saveAll, "--save every other file found");
-  run->add_flag("--replace-all", answers->replaceAll, "--replace every other file found")
-      ->excludes(saveAll);
+  run->add_flag("--save-all", answers->saveAll, "--save every other file found");
+  run->add_flag("--replace-all", answers->replaceAll, "--replace every other file found");
   run->callback([chosen, name, answers] {
+    // Checked here rather than with the parser's excludes, which would crowd the option list.
+    if (answers->saveAll && answers->replaceAll)
+      throw CLI::ValidationError("--save-all", "cannot be given with --replace-all");
     if (chosen == nullptr) return;
     *chosen = [name, answers](platform::Dos& drives, std::ostream& out, std::ostream& err) {
       return runInstallation(drives, *answers, name, out, err);

@@ -107,6 +107,34 @@ TEST_P(ProgramOptions, AnythingElseIsRefusedOnStandardErrorWithStatusTwo) {
   EXPECT_TRUE(std::filesystem::is_empty(drive.path()));
 }
 
+// Without a terminal (standard input from /dev/null), as a deployment script runs them.
+TEST(InstallerSubcommands, PlanAndRunNeedNoTerminal) {
+  ::unsetenv("KORVA_DRIVE_C");
+  TempFolder drive, output;
+  drive.write("KN.1KR", "old nucleus");
+
+  Outcome planned = run(KORVA_PROGRAM_INSTALLER, {"plan"}, drive, output);
+  EXPECT_EQ(planned.status, 0) << planned.err;
+  EXPECT_TRUE(planned.out.starts_with("KN.1KR                11  on C:\n")) << planned.out;
+  EXPECT_EQ(planned.err, "");
+
+  Outcome refused = run(KORVA_PROGRAM_INSTALLER, {"run", "--save", "kn.1kr", "--replace", "KN.1KR"},
+                        drive, output);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "korva-installer: KN.1KR is given more than one action\n"
+            "korva-installer: nothing on C: was changed.\n");
+  EXPECT_FALSE(drive.exists("TKRVALC.BAT"));
+
+  Outcome installed =
+      run(KORVA_PROGRAM_INSTALLER, {"run", "--rename", "kn.1kr=kn.old"}, drive, output);
+  EXPECT_EQ(installed.status, 0) << installed.err;
+  EXPECT_EQ(installed.out, "korva-installer: wrote " + (drive / "TKRVALC.BAT").string() + "\n");
+  EXPECT_EQ(installed.err, "");
+  EXPECT_EQ(drive.read("KN.OLD"), "old nucleus");
+  EXPECT_NE(drive.read("TKRVALC.BAT").find("COPY A:KN.1KR C:/V\r\n"), std::string::npos);
+}
+
 void PrintTo(const ProgramCase& c, std::ostream* os) {
   *os << c.program;
 }
