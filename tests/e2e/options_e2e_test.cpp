@@ -146,8 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // One line for the mistake, then where to look.
                       ProgramCase{KORVA_PROGRAM_INSTALLER, "Usage: korva-installer [OPTIONS]",
                                   "\nTry 'korva-installer --help'.\n", 2}),
-    [](const auto& info) {
-      std::string name = std::filesystem::path(info.param.program).filename().string();
+    [](const auto& caseInfo) {
+      std::string name = std::filesystem::path(caseInfo.param.program).filename().string();
       std::replace(name.begin(), name.end(), '-', '_');  // test names are identifiers
       return name;
     });

@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                    8,
                    DosError::None,
                    true}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& caseInfo) { return caseInfo.param.name; });
 
 // C: with two product files and one of the user's; refused answers leave it as it was.
 struct RefusalCase {
@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"LoneDot",
                     {"--rename", "KN.1KR=.", "--save-all"},
                     "cannot rename KN.1KR to .: Rename failed, INVALID FILENAME SYNTAX"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& caseInfo) { return caseInfo.param.name; });
 
 TEST(UnattendedRun, ARenameThatFailsWhenMadeUndoesTheOnesBeforeIt) {
   TestPc tp;
