@@ -30,6 +30,24 @@ std::optional<size_t> installedFileNamed(const InstallCatalogue& catalogue, std:
   return std::nullopt;
 }
 
+// A name as given on the command line, fit for a terminal: a byte outside printable ASCII is
+// shown as \xHH, so that no escape sequence in an argument reaches the terminal raw.
+std::string shown(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte < 127) {
+      out += c;
+      continue;
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+  }
+  return out;
+}
+
 // The dialog's own words for a new name, quoted without its trailing blank.
 std::string dialogMessage(std::string_view message) {
   while (message.ends_with(' ')) message.remove_suffix(1);
@@ -85,7 +103,7 @@ bool takeAnswers(const platform::Dos& dos, const Answers& answers, InstallCatalo
   auto take = [&](const std::string& name, Status status) -> std::optional<size_t> {
     std::optional<size_t> entry = installedFileNamed(catalogue, name);
     if (!entry) {
-      refuse(name + " is not a file the installer installs");
+      refuse(shown(name) + " is not a file the installer installs");
       return std::nullopt;
     }
     ++actions[*entry];
@@ -97,7 +115,7 @@ bool takeAnswers(const platform::Dos& dos, const Answers& answers, InstallCatalo
   for (const std::string& rename : answers.rename) {
     size_t equals = rename.find('=');
     if (equals == std::string::npos) {
-      refuse("--rename " + rename + ": give NAME=NEW");
+      refuse("--rename " + shown(rename) + ": give NAME=NEW");
       continue;
     }
     if (std::optional<size_t> entry = take(rename.substr(0, equals), Status::Renamed))
@@ -127,7 +145,7 @@ bool takeAnswers(const platform::Dos& dos, const Answers& answers, InstallCatalo
   for (const auto& [entry, typed] : typedNames) {
     const std::string oldName(catalogue.entries[entry].fileName);
     if (std::string why = refusedNewName(dos, catalogue, typed, taken); !why.empty()) {
-      refuse("cannot rename " + oldName + " to " + typed + ": " + why);
+      refuse("cannot rename " + oldName + " to " + shown(typed) + ": " + why);
       continue;
     }
     platform::DosName name;

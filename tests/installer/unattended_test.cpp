@@ -211,6 +211,7 @@ TEST_P(RefusedAnswers, ChangeNothingOnC) {
   EXPECT_NE(outcome.err.find("korva-installer: " + GetParam().message + "\n"), std::string::npos)
       << outcome.err;
   EXPECT_TRUE(outcome.err.ends_with("korva-installer: nothing on C: was changed.\n"));
+  EXPECT_EQ(outcome.err.find('\x1b'), std::string::npos);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(contents(tp.c), before);
 }
@@ -248,6 +249,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--rename", "KN.1KR=A B", "--save-all"},
                     "cannot rename KN.1KR to A B: * * *  Invalid Filename Character;  Try again  "
                     "* * *"},
+        // Shown escaped, so that nothing of it reaches the terminal as a control sequence.
+        RefusalCase{"ControlCharacters",
+                    {"--rename", "KN.1KR=\x1b]2;X\x07", "--save-all"},
+                    "cannot rename KN.1KR to \\x1B]2;X\\x07: * * *  Invalid Filename Character;  "
+                    "Try again  * * *"},
+        RefusalCase{"ControlCharactersInAName",
+                    {"--save", "\x1b[2J", "--save-all"},
+                    "\\x1B[2J is not a file the installer installs"},
         RefusalCase{"TwoDots",
                     {"--rename", "KN.1KR=A.B.C", "--save-all"},
                     "cannot rename KN.1KR to A.B.C: * * *   Invalid Filename Syntax;  Try again   "
