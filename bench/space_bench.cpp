@@ -44,7 +44,8 @@ double median(const std::function<bool()>& run, bool& failed) {
 bool fallocateCommand(const std::filesystem::path& file, uint64_t bytes) {
   pid_t child = ::fork();
   if (child == 0) {
-    std::freopen("/dev/null", "w", stderr);
+    // Its complaints about a file system without fallocate are expected; the status tells.
+    if (FILE* quiet = std::freopen("/dev/null", "w", stderr); quiet == nullptr) ::_exit(126);
     std::string length = std::to_string(bytes);
     ::execlp("fallocate", "fallocate", "-l", length.c_str(), file.c_str(), nullptr);
     ::_exit(127);

@@ -8,6 +8,40 @@
 
 namespace installer {
 
+std::string detectionFailure(const Detection& detection) {
+  return "Cannot look for " + std::string(detection.failedName) +
+         " on the C disk: " + std::string(platform::describe(detection.error)) + ".";
+}
+
+int Completion::exitStatus() const {
+  if (terminationCode != TerminationCode::Completed) return static_cast<int>(terminationCode);
+  return batchError == platform::DosError::None ? 0 : kBatchFileNotWritten;
+}
+
+std::string Completion::batchFailure() const {
+  return "The batch file " + std::string(kBatchFileName) +
+         " could not be written: " + std::string(platform::describe(batchError)) + ".";
+}
+
+Completion completeInstallation(const platform::Dos& dos, InstallCatalogue& catalogue) {
+  Completion completion;
+  completion.totalRequired = computeTotalRequired(catalogue);
+  bool spaceAvailable = probeFreeSpace(dos, completion.totalRequired, completion.terminationCode);
+  if (completion.terminationCode != TerminationCode::Completed) return completion;
+  if (!spaceAvailable) {
+    completion.terminationCode = TerminationCode::InsufficientSpace;
+    return completion;
+  }
+  bool anyToInstall = false;
+  for (const CatalogueEntry& entry : catalogue.entries) anyToInstall |= entry.install;
+  if (!anyToInstall) {
+    completion.terminationCode = TerminationCode::NothingToInstall;
+    return completion;
+  }
+  completion.batchError = writeCopyBatch(dos, catalogue);
+  return completion;
+}
+
 int Installer::run() {
   // The PC's function-key texts on row 25 belong to the interpreter the installer was once run
   // under; this platform has none to switch off.
@@ -16,8 +50,7 @@ int Installer::run() {
 
   Detection detection = detectExistingFiles(pc_.dos(), installCatalogue_);
   if (detection.error != platform::DosError::None) {
-    reportFailure("Cannot look for " + std::string(detection.failedName) +
-                  " on the C disk: " + std::string(platform::describe(detection.error)) + ".");
+    reportFailure(detectionFailure(detection));
     return kDetectionFailed;
   }
   existingCount_ = detection.existingCount;
@@ -26,24 +59,12 @@ int Installer::run() {
   specialKeys_.disableSpecialKeys();
   if (terminationCode_ != TerminationCode::Completed) return terminate();
 
-  totalRequired_ = computeTotalRequired(installCatalogue_);
-  bool spaceAvailable = probeFreeSpace(pc_.dos(), totalRequired_, terminationCode_);
+  Completion completion = completeInstallation(pc_.dos(), installCatalogue_);
+  totalRequired_ = completion.totalRequired;
+  terminationCode_ = completion.terminationCode;
   if (terminationCode_ != TerminationCode::Completed) return terminate();
-  if (!spaceAvailable) {
-    terminationCode_ = TerminationCode::InsufficientSpace;
-    return terminate();
-  }
-  bool anyToInstall = false;
-  for (const CatalogueEntry& entry : installCatalogue_.entries) anyToInstall |= entry.install;
-  if (!anyToInstall) {
-    terminationCode_ = TerminationCode::NothingToInstall;
-    return terminate();
-  }
-
-  if (platform::DosError error = writeCopyBatch(pc_.dos(), installCatalogue_);
-      error != platform::DosError::None) {
-    reportFailure("The batch file " + std::string(kBatchFileName) +
-                  " could not be written: " + std::string(platform::describe(error)) + ".");
+  if (!completion.batchWritten()) {
+    reportFailure(completion.batchFailure());
     return kBatchFileNotWritten;
   }
   pc_.screen().clear();

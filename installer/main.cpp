@@ -1,15 +1,17 @@
 // The installer: prepares the installation of the product files from the diskette in A: to the
-// fixed disk C: by writing the batch file TKRVALC.BAT into the current directory of C:.
+// fixed disk C: by writing the batch file TKRVALC.BAT into the current directory of C:, full
+// screen or, with the subcommands plan and run, without a screen.
 //
 // Exit status:
-//   0   TKRVALC.BAT was written
+//   0   TKRVALC.BAT was written (plan: the plan was printed)
+//   1   no usable terminal
+//   2   the command line was not understood; run: the answers were refused, nothing changed
 //   4   the free space on C: could not be read (the probe failed other than with a full disk)
 //   8   TKRVALC.BAT could not be written; an earlier one is left as it was
 //   12  C: has not enough free space for the files to install
 //   16  every product file is on C: already and is kept: nothing to install
 //   20  the user chose to quit
 //   24  the product files on C: could not be looked for (other than by being absent)
-//   2   the command line was not understood
 //   128 + n  ended by signal n
 #include <cstdio>
 #include <filesystem>
@@ -27,15 +29,20 @@ int main(int argc, char** argv) {
   if (name.empty()) name = "korva-installer";
   // Before anything else, so that --help or a mistyped option touches neither a file nor the
   // terminal.
+  installer::Subcommand subcommand;
   const platform::command_line::Parsed parsed = installer::parseCommandLine(
-      name, platform::command_line::arguments(argc, argv), std::cout, std::cerr);
+      name, platform::command_line::arguments(argc, argv), std::cout, std::cerr, &subcommand);
   if (parsed.exitNow) return parsed.exitStatus;
+  if (subcommand) {
+    platform::Dos drives = platform::Dos::fromEnvironment();
+    return subcommand(drives, std::cout, std::cerr);
+  }
 
   std::optional<std::filesystem::path> batchFile;
   const int status = platform::runOnTerminal([&batchFile](platform::Pc& pc) {
-    const int result = installer::run(pc);
-    if (result == 0) batchFile = pc.dos().hostPath(installer::kBatchFileName);
-    return result;
+    const int installed = installer::run(pc);
+    if (installed == 0) batchFile = pc.dos().hostPath(installer::kBatchFileName);
+    return installed;
   });
   // The normal screen is back, cleared after a fresh install: say where the batch file is.
   if (batchFile) std::printf("%s: wrote %s\n", name.c_str(), batchFile->c_str());

@@ -6,13 +6,18 @@ namespace installer {
 namespace {
 
 constexpr int kPromptRow = 22;
-constexpr std::string_view kInvalidCharacter =
-    "* * *  Invalid Filename Character;  Try again  * * *";
-constexpr std::string_view kInvalidSyntax = "* * *   Invalid Filename Syntax;  Try again   * * * ";
 constexpr platform::CursorShape kUnderline{6, 7};
 constexpr platform::CursorShape kBlock{1, 7};
 
 }  // namespace
+
+bool isNameCharacter(char c) {
+  return c >= 33 && c <= 126 && invalidNameCharacters.find(c) == std::string_view::npos;
+}
+
+bool isReservedForTheInstaller(const InstallCatalogue& catalogue, std::string_view name) {
+  return catalogue.isCatalogueName(name) || name == kScratchFileName;
+}
 
 std::string NameCells::newName() const {
   std::string name;
@@ -92,7 +97,7 @@ RenameDialog::Result RenameDialog::readNewName() {
       const size_t cell = static_cast<size_t>(name_.cursorCell());
       if (key.isChar() && key.code >= 33 && key.code <= 126) {
         char c = static_cast<char>(key.code);
-        if (invalidNameCharacters.find(c) != std::string_view::npos) {
+        if (!isNameCharacter(c)) {
           invalidCharacter();
           continue;
         }
@@ -185,10 +190,8 @@ void chooseRename(platform::Pc& pc, SpecialKeys& specialKeys, InstallCatalogue& 
     pc.beep();
     if (dialog.readNewName() == RenameDialog::Result::Escaped) break;
     std::string newName = dialog.newName();
-    // The probe's scratch file is deleted after the probe: a file saved under its name would be
-    // lost, so it is refused like the product's own names.
-    if (catalogue.isCatalogueName(newName) || newName == kScratchFileName) {
-      screen.writeAt(kMessageRow, 30, "Name CANNOT be a KORVA file name");
+    if (isReservedForTheInstaller(catalogue, newName)) {
+      screen.writeAt(kMessageRow, 30, kNotAKorvaName);
       continue;
     }
     if (RenameError error = renameExistingFile(pc.dos(), entry.fileName, newName);

@@ -16,6 +16,20 @@ namespace installer {
 // The characters that may not be typed into a name. The question mark and the dot may.
 inline constexpr std::string_view invalidNameCharacters = "\"*+,/|\\<>:;=[]";
 
+// The dialog's messages (row 23).
+inline constexpr std::string_view kInvalidCharacter =
+    "* * *  Invalid Filename Character;  Try again  * * *";
+inline constexpr std::string_view kInvalidSyntax =
+    "* * *   Invalid Filename Syntax;  Try again   * * * ";
+inline constexpr std::string_view kNotAKorvaName = "Name CANNOT be a KORVA file name";
+
+// Whether a typed character may stand in a name: 33 to 126 and not in invalidNameCharacters.
+bool isNameCharacter(char c);
+
+// Whether no existing file may be renamed to `name`: the ten catalogue names, and the probe's
+// scratch file, which is deleted after the probe (a file saved under its name would be lost).
+bool isReservedForTheInstaller(const InstallCatalogue& catalogue, std::string_view name);
+
 // The name being typed: 12 cells shown at row 22, columns 39 to 50, and an overflow cell that
 // takes what insert mode pushes out of cell 12. An empty cell holds 0.
 struct NameCells {

@@ -4,6 +4,53 @@
 #include <vector>
 
 namespace installer {
+namespace {
+
+constexpr std::string_view kWillNotWork =
+    "The way you chose to resolve the conflicts with existing files WILL NOT work.";
+constexpr std::string_view kBytesRequired =
+    "bytes of C disk storage are required to install your KORVA files.";
+constexpr std::string_view kNotAvailable =
+    "That amount of free storage is NOT available on your C disk.";
+constexpr std::string_view kDidNotComplete = "The installation process DID NOT COMPLETE.";
+
+int headlineColumn(TerminationCode terminationCode) {
+  int code = static_cast<int>(terminationCode);
+  if (code >= static_cast<int>(TerminationCode::UserQuit)) return 20;
+  if (code >= static_cast<int>(TerminationCode::InsufficientSpace)) return 18;
+  return 13;
+}
+
+}  // namespace
+
+std::string_view terminationHeadline(TerminationCode terminationCode) {
+  int code = static_cast<int>(terminationCode);
+  if (code >= static_cast<int>(TerminationCode::UserQuit))
+    return "* * *  USER REQUESTED TERMINATION  * * *";
+  if (code >= static_cast<int>(TerminationCode::NothingToInstall))
+    return "* * *  NO FILES NEED TO BE INSTALLED  * * *";
+  if (code >= static_cast<int>(TerminationCode::InsufficientSpace))
+    return "* * *  INSUFFICIENT FIXED DISK SPACE  * * *";
+  return "* * *  UNABLE TO READ FREE SPACE ON FIXED DISK  * * *";
+}
+
+std::vector<std::string> terminationReport(TerminationCode terminationCode, int existingCount,
+                                           int64_t totalRequired) {
+  std::string_view headline = terminationHeadline(terminationCode);
+  const std::string_view stars = "* * *  ";
+  headline.remove_prefix(stars.size());
+  headline.remove_suffix(stars.size());
+  std::vector<std::string> lines{std::string(headline)};
+  if (terminationCode == TerminationCode::InsufficientSpace) {
+    if (existingCount != 0) lines.emplace_back(kWillNotWork);
+    std::string amount = formatAmount(totalRequired);
+    amount.erase(0, amount.find_first_not_of(' '));
+    lines.push_back(amount + " " + std::string(kBytesRequired));
+    lines.emplace_back(kNotAvailable);
+  }
+  lines.emplace_back(kDidNotComplete);
+  return lines;
+}
 
 std::string formatAmount(int64_t amount) {
   std::string digits = std::to_string(amount);
@@ -29,23 +76,14 @@ void showTermination(platform::Pc& pc, SpecialKeys& specialKeys, TerminationCode
   if (pc.dos().readTextLines("A:TKRVAHD.MSG", frame) == platform::DosError::None)
     for (const std::string& line : frame) screen.writeLine(line);
 
-  int code = static_cast<int>(terminationCode);
-  if (code >= static_cast<int>(TerminationCode::UserQuit)) {
-    screen.writeAt(6, 20, "* * *  USER REQUESTED TERMINATION  * * *");
-  } else if (code >= static_cast<int>(TerminationCode::NothingToInstall)) {
-    screen.writeAt(6, 18, "* * *  NO FILES NEED TO BE INSTALLED  * * *");
-  } else if (code >= static_cast<int>(TerminationCode::InsufficientSpace)) {
-    screen.writeAt(6, 18, "* * *  INSUFFICIENT FIXED DISK SPACE  * * *");
-    if (existingCount != 0)
-      screen.writeAt(
-          13, 1, "The way you chose to resolve the conflicts with existing files WILL NOT work.");
-    screen.writeAt(15, 13, "bytes of C disk storage are required to install your KORVA files.");
+  screen.writeAt(6, headlineColumn(terminationCode), terminationHeadline(terminationCode));
+  if (terminationCode == TerminationCode::InsufficientSpace) {
+    if (existingCount != 0) screen.writeAt(13, 1, kWillNotWork);
+    screen.writeAt(15, 13, kBytesRequired);
     screen.writeAt(15, 1, formatAmount(totalRequired));
-    screen.writeAt(17, 13, "That amount of free storage is NOT available on your C disk.");
-  } else {
-    screen.writeAt(6, 13, "* * *  UNABLE TO READ FREE SPACE ON FIXED DISK  * * *");
+    screen.writeAt(17, 13, kNotAvailable);
   }
-  screen.writeAt(10, 19, "The installation process DID NOT COMPLETE.");
+  screen.writeAt(10, 19, kDidNotComplete);
   screen.writeAt(20, 19, "After reading this message, press ENTER.");
   screen.setCursorShape({});
   screen.showCursor(true);

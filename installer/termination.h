@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "installer/key_map.h"
 #include "platform/pc.h"
@@ -17,6 +19,14 @@ enum class TerminationCode : int {
   NothingToInstall = 16,
   UserQuit = 20,
 };
+
+// The termination screen's headline for a code, chosen by threshold as the screen does.
+std::string_view terminationHeadline(TerminationCode terminationCode);
+
+// The termination screen's texts as lines for standard error: the headline's words without its
+// stars, the amount lines for a full disk, and that the installation did not complete.
+std::vector<std::string> terminationReport(TerminationCode terminationCode, int existingCount,
+                                           int64_t totalRequired);
 
 // `amount` with a comma between groups of three digits, right-aligned in ten characters.
 std::string formatAmount(int64_t amount);

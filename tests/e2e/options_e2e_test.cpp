@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -59,7 +60,9 @@ Outcome run(const std::string& program, const std::vector<std::string>& argument
 
 struct ProgramCase {
   std::string program;
-  std::string usage;  // the usage line
+  std::string usage;     // the usage line
+  std::string refusal;   // what standard error says after an option not understood
+  int refusalLines = 0;  // how many lines it takes, 0 for any number
 };
 
 class ProgramOptions : public ::testing::TestWithParam<ProgramCase> {
@@ -88,16 +91,48 @@ TEST_P(ProgramOptions, HelpAndVersionAnswerAndTouchNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(drive.path()));
 }
 
-TEST_P(ProgramOptions, AnythingElseGivesTheUsageOnStandardErrorAndStatusTwo) {
+TEST_P(ProgramOptions, AnythingElseIsRefusedOnStandardErrorWithStatusTwo) {
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{"--bogus"}, {"-q"}, {"TKRVALC.BAT"}}) {
     SCOPED_TRACE(arguments.back());
     Outcome refused = start(arguments);
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.out, "");
-    EXPECT_NE(refused.err.find(GetParam().usage), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find(GetParam().refusal), std::string::npos) << refused.err;
+    if (GetParam().refusalLines > 0) {
+      EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), GetParam().refusalLines)
+          << refused.err;
+    }
   }
   EXPECT_TRUE(std::filesystem::is_empty(drive.path()));
+}
+
+// Without a terminal (standard input from /dev/null), as a deployment script runs them.
+TEST(InstallerSubcommands, PlanAndRunNeedNoTerminal) {
+  ::unsetenv("KORVA_DRIVE_C");
+  TempFolder drive, output;
+  drive.write("KN.1KR", "old nucleus");
+
+  Outcome planned = run(KORVA_PROGRAM_INSTALLER, {"plan"}, drive, output);
+  EXPECT_EQ(planned.status, 0) << planned.err;
+  EXPECT_TRUE(planned.out.starts_with("KN.1KR                11  on C:\n")) << planned.out;
+  EXPECT_EQ(planned.err, "");
+
+  Outcome refused = run(KORVA_PROGRAM_INSTALLER, {"run", "--save", "kn.1kr", "--replace", "KN.1KR"},
+                        drive, output);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "korva-installer: KN.1KR is given more than one action\n"
+            "korva-installer: nothing on C: was changed.\n");
+  EXPECT_FALSE(drive.exists("TKRVALC.BAT"));
+
+  Outcome installed =
+      run(KORVA_PROGRAM_INSTALLER, {"run", "--rename", "kn.1kr=kn.old"}, drive, output);
+  EXPECT_EQ(installed.status, 0) << installed.err;
+  EXPECT_EQ(installed.out, "korva-installer: wrote " + (drive / "TKRVALC.BAT").string() + "\n");
+  EXPECT_EQ(installed.err, "");
+  EXPECT_EQ(drive.read("KN.OLD"), "old nucleus");
+  EXPECT_NE(drive.read("TKRVALC.BAT").find("COPY A:KN.1KR C:/V\r\n"), std::string::npos);
 }
 
 void PrintTo(const ProgramCase& c, std::ostream* os) {
@@ -106,8 +141,15 @@ void PrintTo(const ProgramCase& c, std::ostream* os) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, ProgramOptions,
-    ::testing::Values(ProgramCase{KORVA_PROGRAM_KRVACON, "Usage: krvacon [OPTIONS]"},
-                      ProgramCase{KORVA_PROGRAM_INSTALLER, "Usage: installer [OPTIONS]"}),
-    [](const auto& test) { return std::filesystem::path(test.param.program).filename().string(); });
+    ::testing::Values(ProgramCase{KORVA_PROGRAM_KRVACON, "Usage: krvacon [OPTIONS]",
+                                  "Usage: krvacon [OPTIONS]"},
+                      // One line for the mistake, then where to look.
+                      ProgramCase{KORVA_PROGRAM_INSTALLER, "Usage: korva-installer [OPTIONS]",
+                                  "\nTry 'korva-installer --help'.\n", 2}),
+    [](const auto& caseInfo) {
+      std::string name = std::filesystem::path(caseInfo.param.program).filename().string();
+      std::replace(name.begin(), name.end(), '-', '_');  // test names are identifiers
+      return name;
+    });
 
 }  // namespace

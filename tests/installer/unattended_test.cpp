@@ -1,0 +1,368 @@
+#include "installer/unattended.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "installer/installer.h"
+#include "installer/options.h"
+#include "installer/termination.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using platform::DosError;
+using platform::FileOp;
+using testing_support::TestPc;
+
+// Every file of a folder with its bytes, to see that nothing changed.
+std::map<std::string, std::string> contents(const testing_support::TempFolder& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    std::string name = entry.path().filename().string();
+    files[name] = folder.read(name);
+  }
+  return files;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// The subcommand as the command line gives it.
+Outcome subcommand(platform::Dos& dos, std::vector<std::string> arguments) {
+  std::ostringstream out, err;
+  installer::Subcommand chosen;
+  platform::command_line::Parsed parsed =
+      installer::parseCommandLine("korva-installer", arguments, out, err, &chosen);
+  if (parsed.exitNow || !chosen) {
+    ADD_FAILURE() << "not understood: " << err.str();
+    return {};
+  }
+  int status = chosen(dos, out, err);
+  return {status, out.str(), err.str()};
+}
+
+using Arguments = std::vector<std::string>;
+
+Outcome runWith(platform::Dos& dos, Arguments arguments) {
+  arguments.insert(arguments.begin(), "run");
+  return subcommand(dos, arguments);
+}
+
+Outcome plan(platform::Dos& dos) {
+  return subcommand(dos, {"plan"});
+}
+
+// The same C: given twice: once to the screens, once to the unattended run.
+struct AnswerCase {
+  std::string name;
+  std::map<std::string, std::string> onC;
+  std::string keys;   // for the screens, the termination screen's Enter included
+  Arguments answers;  // after run
+  int status;
+  // Makes the scratch file's allocation fail (None: it succeeds).
+  DosError probeFault = DosError::None;
+  bool batchFault = false;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SameAnswers : public ::testing::TestWithParam<AnswerCase> {
+ protected:
+  void prepare(TestPc& tp) const {
+    for (const auto& [name, bytes] : GetParam().onC) tp.c.write(name, bytes);
+    DosError probeFault = GetParam().probeFault;
+    bool batchFault = GetParam().batchFault;
+    tp.pc->dos().faultHook = [probeFault, batchFault](FileOp op, const platform::DosName& name) {
+      if (op == FileOp::Allocate && name.fileName() == "TKRVA.DSK") return probeFault;
+      if (batchFault && op == FileOp::Write && name.base == "TKRVALC") return DosError::DiskFull;
+      return DosError::None;
+    };
+  }
+  TestPc screens;
+  TestPc unattended;
+};
+
+TEST_P(SameAnswers, GiveWhatTheScreensGiveForThem) {
+  const AnswerCase& c = GetParam();
+  prepare(screens);
+  prepare(unattended);
+
+  screens.pc->keys(c.keys);
+  installer::Installer onScreen(*screens.pc);
+  const int screenStatus = onScreen.run();
+  EXPECT_EQ(screens.pc->keysLeft(), 0u) << screens.pc->screen().dump();
+  const Outcome outcome = runWith(unattended.pc->dos(), c.answers);
+
+  EXPECT_EQ(screenStatus, c.status);
+  EXPECT_EQ(outcome.status, c.status) << outcome.err;
+  // C: afterwards, TKRVALC.BAT and renamed files included, byte for byte.
+  EXPECT_EQ(contents(unattended.c), contents(screens.c));
+
+  if (c.status == 0) {
+    EXPECT_EQ(outcome.out,
+              "korva-installer: wrote " + (unattended.c / "TKRVALC.BAT").string() + "\n");
+    EXPECT_EQ(outcome.err, "");
+    return;
+  }
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_TRUE(outcome.err.ends_with("The installation process DID NOT COMPLETE.\n")) << outcome.err;
+  if (c.status == 8) return;
+  // The termination screen's headline, in its words.
+  std::string headline(installer::terminationHeadline(onScreen.terminationCode()));
+  EXPECT_TRUE(screens.pc->screen().text().find(headline) != std::string::npos);
+  headline = headline.substr(7, headline.size() - 14);
+  EXPECT_TRUE(outcome.err.starts_with("korva-installer: " + headline + "\n")) << outcome.err;
+  if (c.status == 12) {
+    std::string amount = installer::formatAmount(onScreen.totalRequired());
+    EXPECT_NE(screens.pc->screen().rowText(15).find(amount), std::string::npos);
+    amount.erase(0, amount.find_first_not_of(' '));
+    EXPECT_NE(outcome.err.find("korva-installer: " + amount + " bytes of C disk storage"),
+              std::string::npos)
+        << outcome.err;
+  }
+}
+
+const std::map<std::string, std::string> kFourFiles = {{"CONFIG.1KR", "configuration"},
+                                                       {"krvacon.exe", std::string(5000, 'x')},
+                                                       {"KN.1KR", "nucleus"},
+                                                       {"TWS.100", ""}};
+const std::map<std::string, std::string> kAllEight = {
+    {"CONFIG.1KR", "1"}, {"KRVACON.EXE", "2"}, {"KRVA.COM", "3"}, {"VELD.1KR", "4"},
+    {"KN.1KR", "5"},     {"KNMSG.1KR", "6"},   {"TWS.1KR", "7"},  {"TWS.100", "8"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Installer, SameAnswers,
+    ::testing::Values(
+        AnswerCase{"NothingOnC", {}, "", {}, 0},
+        AnswerCase{"OnlyOldBatchFile", {{"TKRVALC.BAT", "old"}, {"TKRVA.100", ""}}, "", {}, 0},
+        AnswerCase{"RenameReplaceAndSaveTheRest",
+                   kFourFiles,
+                   "{Enter}{F2}conf.sav{Enter}{F3}{F1}{F1}{Enter}",
+                   {"--replace", "KRVACON.EXE", "--rename", "config.1kr=conf.sav", "--save-all"},
+                   0},
+        AnswerCase{"EachByName",
+                   kFourFiles,
+                   "{Enter}{F1}{F1}{F3}{F2}old.lib{Enter}{Enter}",
+                   {"--save", "CONFIG.1KR", "--save", "krvacon.exe", "--replace", "KN.1KR",
+                    "--rename", "TWS.100=old.lib"},
+                   0},
+        AnswerCase{
+            "ReplaceAll", kFourFiles, "{Enter}{F3}{F3}{F3}{F3}{Enter}", {"--replace-all"}, 0},
+        AnswerCase{"AllSaved",
+                   kAllEight,
+                   "{Enter}{F1}{F1}{F1}{F1}{F1}{F1}{F1}{F1}{Enter}{Enter}",
+                   {"--save-all"},
+                   16},
+        AnswerCase{"DiskFull",
+                   kFourFiles,
+                   "{Enter}{F2}a{Enter}{F3}{F1}{F3}{Enter}{Enter}",
+                   {"--save", "KN.1KR", "--rename", "CONFIG.1KR=A", "--replace-all"},
+                   12,
+                   DosError::DiskFull},
+        AnswerCase{"DiskFullWithNothingOnC", {}, "{Enter}", {}, 12, DosError::DiskFull},
+        AnswerCase{"ProbeFails",
+                   {{"KN.1KR", "x"}},
+                   "{Enter}{F3}{Enter}{Enter}",
+                   {"--replace", "kn.1kr"},
+                   4,
+                   DosError::DeviceIo},
+        AnswerCase{"BatchFileNotWritten",
+                   {{"KN.1KR", "x"}, {"TKRVALC.BAT", "old"}},
+                   "{Enter}{F3}{Enter}",
+                   {"--replace", "KN.1KR"},
+                   8,
+                   DosError::None,
+                   true}),
+    [](const auto& caseInfo) { return caseInfo.param.name; });
+
+// C: with two product files and one of the user's; refused answers leave it as it was.
+struct RefusalCase {
+  std::string name;
+  Arguments answers;    // after run
+  std::string message;  // a line of standard error
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RefusedAnswers : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusedAnswers, ChangeNothingOnC) {
+  TestPc tp;
+  tp.c.write("CONFIG.1KR", "configuration");
+  tp.c.write("kn.1kr", "nucleus");
+  tp.c.write("OLD.CFG", "the user's");
+  const auto before = contents(tp.c);
+
+  const Outcome outcome = runWith(tp.pc->dos(), GetParam().answers);
+  EXPECT_EQ(outcome.status, installer::kAnswersRefused);
+  EXPECT_NE(outcome.err.find("korva-installer: " + GetParam().message + "\n"), std::string::npos)
+      << outcome.err;
+  EXPECT_TRUE(outcome.err.ends_with("korva-installer: nothing on C: was changed.\n"));
+  EXPECT_EQ(outcome.err.find('\x1b'), std::string::npos);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(contents(tp.c), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Installer, RefusedAnswers,
+    ::testing::Values(
+        RefusalCase{"FileWithoutAction",
+                    {"--save", "CONFIG.1KR"},
+                    "KN.1KR is on C: and has no action: --save, --replace or --rename KN.1KR=NEW"},
+        RefusalCase{"NoAnswersAtAll",
+                    {},
+                    "CONFIG.1KR is on C: and has no action: --save, "
+                    "--replace or --rename CONFIG.1KR=NEW"},
+        RefusalCase{"TwoActions",
+                    {"--save", "KN.1KR", "--save", "CONFIG.1KR", "--replace", "kn.1kr"},
+                    "KN.1KR is given more than one action"},
+        RefusalCase{"SameActionTwice",
+                    {"--save", "KN.1KR", "--save", "KN.1KR", "--save-all"},
+                    "KN.1KR is given more than one action"},
+        RefusalCase{"FileNotOnC",
+                    {"--replace", "VELD.1KR", "--save-all"},
+                    "VELD.1KR is not on C: and takes no action"},
+        RefusalCase{"NotAProductFile",
+                    {"--save", "OLD.CFG", "--save-all"},
+                    "OLD.CFG is not a file the installer installs"},
+        RefusalCase{"RenameWithoutNewName",
+                    {"--rename", "KN.1KR", "--save-all"},
+                    "--rename KN.1KR: give NAME=NEW"},
+        RefusalCase{"InvalidCharacter",
+                    {"--rename", "KN.1KR=A+B", "--save-all"},
+                    "cannot rename KN.1KR to A+B: * * *  Invalid Filename Character;  Try again  "
+                    "* * *"},
+        RefusalCase{"Blank",
+                    {"--rename", "KN.1KR=A B", "--save-all"},
+                    "cannot rename KN.1KR to A B: * * *  Invalid Filename Character;  Try again  "
+                    "* * *"},
+        // Shown escaped, so that nothing of it reaches the terminal as a control sequence.
+        RefusalCase{"ControlCharacters",
+                    {"--rename", "KN.1KR=\x1b]2;X\x07", "--save-all"},
+                    "cannot rename KN.1KR to \\x1B]2;X\\x07: * * *  Invalid Filename Character;  "
+                    "Try again  * * *"},
+        RefusalCase{"ControlCharactersInAName",
+                    {"--save", "\x1b[2J", "--save-all"},
+                    "\\x1B[2J is not a file the installer installs"},
+        RefusalCase{"TwoDots",
+                    {"--rename", "KN.1KR=A.B.C", "--save-all"},
+                    "cannot rename KN.1KR to A.B.C: * * *   Invalid Filename Syntax;  Try again   "
+                    "* * *"},
+        RefusalCase{
+            "EmptyName",
+            {"--rename", "KN.1KR=", "--save-all"},
+            "cannot rename KN.1KR to : * * *   Invalid Filename Syntax;  Try again   * * *"},
+        RefusalCase{"CatalogueName",
+                    {"--rename", "KN.1KR=tkrva.100", "--save-all"},
+                    "cannot rename KN.1KR to tkrva.100: Name CANNOT be a KORVA file name"},
+        RefusalCase{"ScratchFileName",
+                    {"--rename", "KN.1KR=TKRVA.DSK", "--save-all"},
+                    "cannot rename KN.1KR to TKRVA.DSK: Name CANNOT be a KORVA file name"},
+        RefusalCase{"TakenName",
+                    {"--rename", "KN.1KR=old.cfg", "--save-all"},
+                    "cannot rename KN.1KR to old.cfg: Rename failed, FILE ALREADY EXISTS"},
+        // Checked before the first rename is made: CONFIG.1KR keeps its name.
+        RefusalCase{"NameTakenByAnEarlierRename",
+                    {"--rename", "CONFIG.1KR=NEW.X", "--rename", "KN.1KR=new.x"},
+                    "cannot rename KN.1KR to new.x: Rename failed, FILE ALREADY EXISTS"},
+        RefusalCase{"NotADosName",
+                    {"--rename", "KN.1KR=LONGERTHAN.8", "--save-all"},
+                    "cannot rename KN.1KR to LONGERTHAN.8: Rename failed, INVALID FILENAME SYNTAX"},
+        RefusalCase{"LoneDot",
+                    {"--rename", "KN.1KR=.", "--save-all"},
+                    "cannot rename KN.1KR to .: Rename failed, INVALID FILENAME SYNTAX"}),
+    [](const auto& caseInfo) { return caseInfo.param.name; });
+
+TEST(UnattendedRun, ARenameThatFailsWhenMadeUndoesTheOnesBeforeIt) {
+  TestPc tp;
+  tp.c.write("CONFIG.1KR", "configuration");
+  tp.c.write("KN.1KR", "nucleus");
+  const auto before = contents(tp.c);
+  tp.pc->dos().faultHook = [](FileOp op, const platform::DosName& name) {
+    return op == FileOp::Rename && name.fileName() == "KN.1KR" ? DosError::DeviceIo
+                                                               : DosError::None;
+  };
+  const Outcome outcome =
+      runWith(tp.pc->dos(), {"--rename", "CONFIG.1KR=CONF.OLD", "--rename", "KN.1KR=KN.OLD"});
+  EXPECT_EQ(outcome.status, installer::kAnswersRefused);
+  EXPECT_NE(outcome.err.find("cannot rename KN.1KR to KN.OLD: Rename failed, DEVICE I/O ERROR\n"),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_EQ(contents(tp.c), before);
+}
+
+TEST(UnattendedPlan, WritesNothingAndItsFiguresAreWhatRunFinds) {
+  TestPc tp;
+  tp.c.write("KRVACON.EXE", std::string(5000, 'x'));
+  tp.c.write("CONFIG.1KR", "configuration");
+  const auto before = contents(tp.c);
+  std::vector<FileOp> operations;
+  tp.pc->dos().faultHook = [&operations](FileOp op, const platform::DosName&) {
+    operations.push_back(op);
+    return DosError::None;
+  };
+
+  const Outcome planned = plan(tp.pc->dos());
+  EXPECT_EQ(planned.status, 0) << planned.err;
+  EXPECT_EQ(planned.err, "");
+  for (FileOp op : operations) EXPECT_EQ(op, FileOp::Open);
+  EXPECT_EQ(contents(tp.c), before);
+
+  // In catalogue order, whatever the order on C:.
+  std::istringstream lines(planned.out);
+  std::string line;
+  std::vector<std::string> words;
+  for (std::string word; lines >> word;) words.push_back(word);
+  ASSERT_GE(words.size(), 12u) << planned.out;
+  EXPECT_EQ(words[0], "CONFIG.1KR");
+  EXPECT_EQ(words[1], "13");
+  EXPECT_EQ(words[4], "KRVACON.EXE");
+  EXPECT_EQ(words[5], "5000");
+  const std::string required = words[8];
+  EXPECT_EQ(required, std::to_string(1542500 - 3000 - 85000));
+  uint64_t free = 0;
+  ASSERT_EQ(tp.pc->dos().freeSpace('C', free), DosError::None);
+  EXPECT_NEAR(std::stod(words[words.size() - 5]), static_cast<double>(free), 1e8);
+
+  // With what it found saved, run asks for the same amount, and on a full disk says so.
+  tp.pc->dos().faultHook = [](FileOp op, const platform::DosName& name) {
+    return op == FileOp::Allocate && name.fileName() == "TKRVA.DSK" ? DosError::DiskFull
+                                                                    : DosError::None;
+  };
+  const Outcome full = runWith(tp.pc->dos(), {"--save-all"});
+  EXPECT_EQ(full.status, 12);
+  std::string amount = installer::formatAmount(std::stoll(required));
+  amount.erase(0, amount.find_first_not_of(' '));
+  EXPECT_NE(full.err.find("korva-installer: " + amount + " bytes of C disk storage"),
+            std::string::npos)
+      << full.err;
+}
+
+TEST(UnattendedPlan, ACThatCannotBeSearchedIsStatus24) {
+  TestPc tp;
+  tp.pc->dos().faultHook = [](FileOp op, const platform::DosName& name) {
+    return op == FileOp::Open && name.fileName() == "KN.1KR" ? DosError::AccessDenied
+                                                             : DosError::None;
+  };
+  for (const Outcome& outcome : {plan(tp.pc->dos()), runWith(tp.pc->dos(), {"--save-all"})}) {
+    EXPECT_EQ(outcome.status, 24);
+    EXPECT_EQ(outcome.err,
+              "korva-installer: Cannot look for KN.1KR on the C disk: access denied.\n");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(tp.c.path()));
+}
+
+}  // namespace
