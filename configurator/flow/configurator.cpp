@@ -78,7 +78,9 @@ int runConfigurator(platform::Pc& pc, WrittenFiles* written) {
   s.savedCapsLock = pc.keyboardFlags() & platform::kCapsLock;
   s.forms.startField = 0;
 
-  switch (reserveWorkFile(s)) {
+  // Held to the exit: every writer of the drive takes it first.
+  platform::DriveLock driveLock;
+  switch (reserveWorkFile(s, driveLock)) {
     case Reservation::Reserved:
       break;
     case Reservation::Declined:

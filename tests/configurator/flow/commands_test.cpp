@@ -340,7 +340,8 @@ TEST_F(Commands, ImportLeavesTheFileToAConfiguratorRunningOnTheDrive) {
   const std::string before = file();
   t.machine.c.write("CONFIG.UT1", std::string(49664, ' '));
   platform::Dos running(t.machine.folders());
-  ASSERT_EQ(running.holdLock("CONFIG.UT1"), platform::DosError::None);
+  platform::DriveLock held;
+  ASSERT_EQ(running.lockDrive('C', held), platform::DosError::None);
   const Outcome r = import(flow::exportConfiguration(largest()));
   EXPECT_EQ(r.status, flow::kCommandFileError);
   EXPECT_EQ(lines(r.err), (Lines{"Another configurator is using this drive.",

@@ -154,7 +154,8 @@ TEST_F(ConfiguratorTest, F10OnPasswordPanelDeletesWorkFileAndRestoresOnlyCapsLoc
 TEST_F(ConfiguratorTest, AWorkFileInUseByAnotherRunIsLeftAlone) {
   tp.c.write("CONFIG.UT1", "the other run's");
   platform::Dos other(tp.folders());
-  ASSERT_EQ(other.holdLock("CONFIG.UT1"), DosError::None);
+  platform::DriveLock held;
+  ASSERT_EQ(other.lockDrive('C', held), DosError::None);
   EXPECT_EQ(run(""), 1);
   EXPECT_EQ(row(1).substr(0, 41), "Another configurator is using this drive.")
       << pc.screen().dump();
@@ -162,10 +163,15 @@ TEST_F(ConfiguratorTest, AWorkFileInUseByAnotherRunIsLeftAlone) {
   EXPECT_EQ(tp.c.read("CONFIG.UT1"), "the other run's");
 }
 
-TEST_F(ConfiguratorTest, TheWorkFileIsHeldForTheWholeRun) {
-  runUntilWaiting(kToMenu);
-  platform::Dos other(tp.folders());
-  EXPECT_EQ(other.holdLock("CONFIG.UT1"), DosError::InUse);
+TEST_F(ConfiguratorTest, TheDriveIsHeldForTheWholeRun) {
+  DosError atMenu = DosError::None;
+  pc.keys(kToMenu).meanwhile([&] {
+    platform::Dos other(tp.folders());
+    platform::DriveLock held;
+    atMenu = other.lockDrive('C', held);
+  });
+  EXPECT_THROW(flow::runConfigurator(pc), platform::ScriptExhausted);
+  EXPECT_EQ(atMenu, DosError::InUse);
 }
 
 TEST_F(ConfiguratorTest, AWorkFileThatIsNoFileOfOursIsRefusedAndLeftAsItIs) {
