@@ -209,12 +209,28 @@ TEST_F(ConfiguratorTest, AWorkFileThatIsNoFileOfOursIsRefusedAndLeftAsItIs) {
   EXPECT_FALSE(outside.exists("new"));
 }
 
-TEST_F(ConfiguratorTest, AConfigurationFileThatIsAPipeIsReportedWithoutWaiting) {
-  ASSERT_EQ(::mkfifo((tp.c / "CONFIG.1KR").c_str(), 0666), 0);
-  EXPECT_EQ(run("{Enter}"), 1);
-  EXPECT_TRUE(screenShows("Cannot read CONFIG.1KR: not a regular file (a folder, pipe or device)"))
-      << pc.screen().dump();
-  EXPECT_FALSE(screenShows("Using Defaults"));
+// Going on with the defaults would let END overwrite whatever stands there.
+TEST(ConfiguratorStart, AConfigurationFileThatIsAPipeOrAFolderCannotBeReadAndIsLeftAsItIs) {
+  for (bool pipe : {true, false}) {
+    SCOPED_TRACE(pipe ? "a pipe" : "a folder");
+    testing_support::TestPc t;
+    const std::filesystem::path at = t.c / "CONFIG.1KR";
+    if (pipe) {
+      ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0);
+    } else {
+      std::filesystem::create_directory(at);
+    }
+    t.pc->keys("{Enter}");
+    EXPECT_EQ(flow::runConfigurator(*t.pc), 1);
+    const std::string screen = t.pc->screen().text();
+    EXPECT_NE(screen.find("Cannot read CONFIG.1KR: not a regular file (a folder, pipe or device)"),
+              std::string::npos)
+        << t.pc->screen().dump();
+    EXPECT_EQ(screen.find("Using Defaults"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(at).type(),
+              pipe ? std::filesystem::file_type::fifo : std::filesystem::file_type::directory);
+    EXPECT_FALSE(t.c.exists("CONFIG.UT1"));
+  }
 }
 
 TEST_F(ConfiguratorTest, ExistingWorkFileIsAskedAboutAndNKeepsIt) {
