@@ -41,6 +41,7 @@ FileProbe probeExistingFile(const platform::Dos& dos, std::string_view fileName)
 }
 
 Detection detectExistingFiles(const platform::Dos& dos, InstallCatalogue& catalogue) {
+  dos.rereadFolders();  // C: as it is when the installation starts
   Detection detection;
   for (CatalogueEntry& entry : catalogue.entries) {
     FileProbe probe = probeExistingFile(dos, entry.fileName);

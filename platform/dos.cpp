@@ -33,22 +33,49 @@ std::filesystem::path Dos::Resolved::target() const {
   return existing ? *existing : folder / name.fileName();
 }
 
-DosError Dos::resolve(std::string_view text, Resolved& out) const {
+DosError Dos::resolve(std::string_view text, Resolved& out, DriveCheck check) const {
   if (DosError e = parseDosName(text, out.name); e != DosError::None) return e;
-  if (!driveReady(out.name.drive)) return DosError::DriveNotReady;
-  out.folder = *folders_[out.name.drive - 'A'];
-  out.existing.reset();
-  DIR* dir = ::opendir(out.folder.c_str());
-  if (!dir) return fromErrno(errno, false);
-  std::string wanted = out.name.fileName();
-  while (dirent* entry = ::readdir(dir)) {
-    if (upperCase(entry->d_name) == wanted) {
-      out.existing = out.folder / entry->d_name;
-      break;
-    }
+  const int drive = out.name.drive - 'A';
+  if ((check == DriveCheck::Always || !listings_[drive]) && !driveReady(out.name.drive)) {
+    // Another diskette may be in the drive when it is ready again.
+    listings_[drive].reset();
+    return DosError::DriveNotReady;
   }
-  ::closedir(dir);
+  out.folder = *folders_[drive];
+  out.existing.reset();
+  std::optional<Listing>& listing = listings_[drive];
+  if (!listing) {
+    DIR* dir = ::opendir(out.folder.c_str());
+    if (!dir) return fromErrno(errno, false);
+    Listing names;
+    while (dirent* entry = ::readdir(dir)) {
+      const std::string_view hostName = entry->d_name;
+      if (hostName != "." && hostName != "..") names.emplace(upperCase(hostName), hostName);
+    }
+    ::closedir(dir);
+    listing = std::move(names);
+  }
+  if (auto found = listing->find(out.name.fileName()); found != listing->end())
+    out.existing = out.folder / found->second;
   return DosError::None;
+}
+
+void Dos::rereadFolders() const {
+  for (std::optional<Listing>& listing : listings_) listing.reset();
+}
+
+void Dos::rereadFolder(char drive) const {
+  listings_[drive - 'A'].reset();
+}
+
+void Dos::remember(const DosName& name, const std::filesystem::path& hostPath) const {
+  if (std::optional<Listing>& listing = listings_[name.drive - 'A'])
+    (*listing)[name.fileName()] = hostPath.filename().string();
+}
+
+void Dos::forget(const DosName& name) const {
+  if (std::optional<Listing>& listing = listings_[name.drive - 'A'])
+    listing->erase(name.fileName());
 }
 
 DosError Dos::fault(FileOp op, const DosName& name) const {
@@ -59,6 +86,10 @@ DosError Dos::openRead(std::string_view name, DosFile& file) const {
   Resolved r;
   if (DosError e = resolve(name, r); e != DosError::None) return e;
   if (DosError e = fault(FileOp::Open, r.name); e != DosError::None) return e;
+  return openExisting(r, file);
+}
+
+DosError Dos::openExisting(const Resolved& r, DosFile& file) const {
   if (!r.existing) return DosError::FileNotFound;
   int fd = -1;
   if (DosError e = host::openInFolder(r.folder, r.existing->filename(), O_RDONLY,
@@ -76,10 +107,14 @@ DosError Dos::openOrCreate(std::string_view name, DosFile& file, bool& created) 
   if (DosError e = fault(created ? FileOp::Create : FileOp::Open, r.name); e != DosError::None)
     return e;
   int fd = -1;
-  if (DosError e = host::openInFolder(r.folder, r.target().filename(), O_RDWR | O_CREAT,
-                                      host::Links::Refuse, true, fd);
-      e != DosError::None)
+  DosError e = host::openInFolder(r.folder, r.target().filename(), O_RDWR | O_CREAT,
+                                  host::Links::Refuse, true, fd);
+  // A failure after the create may or may not have left the name behind.
+  if (e != DosError::None) {
+    if (created) rereadFolder(r.name.drive);
     return e;
+  }
+  if (created) remember(r.name, r.target());
   file = DosFile(fd, r.name, &faultHook, &hostCalls);
   return DosError::None;
 }
@@ -89,17 +124,46 @@ DosError Dos::create(std::string_view name, DosFile& file) const {
   if (DosError e = resolve(name, r); e != DosError::None) return e;
   if (DosError e = fault(FileOp::Create, r.name); e != DosError::None) return e;
   int fd = -1;
-  if (DosError e = host::openInFolder(r.folder, r.target().filename(), O_WRONLY | O_CREAT | O_TRUNC,
-                                      host::Links::Refuse, true, fd);
-      e != DosError::None)
+  DosError e = host::openInFolder(r.folder, r.target().filename(), O_WRONLY | O_CREAT | O_TRUNC,
+                                  host::Links::Refuse, true, fd);
+  if (e != DosError::None) {
+    if (!r.existing) rereadFolder(r.name.drive);
     return e;
+  }
+  if (!r.existing) remember(r.name, r.target());
   file = DosFile(fd, r.name, &faultHook, &hostCalls);
   return DosError::None;
 }
 
 DosError Dos::fileLength(std::string_view name, uint64_t& bytes) const {
+  Resolved r;
+  // The drive's folder is looked at only when the file is not there: a file found is proof
+  // enough that the drive is ready.
+  if (DosError e = resolve(name, r, DriveCheck::WhenNotFound); e != DosError::None) return e;
+  if (DosError e = fault(FileOp::Open, r.name); e != DosError::None) return e;
+  auto notFound = [&](DosError e) {
+    if (e != DosError::FileNotFound || driveReady(r.name.drive)) return e;
+    rereadFolder(r.name.drive);
+    return DosError::DriveNotReady;
+  };
+  if (!r.existing) return notFound(DosError::FileNotFound);
+  // A plain file that may be read is measured where it stands, without opening it, so that END
+  // and check look over a drive full of minidisk files in two calls a file. A link, or anything
+  // that is no plain file, goes through the open and its checks.
+  struct stat st {};
+  if (::fstatat(AT_FDCWD, r.existing->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(st.st_mode)) {
+    // The owner's read bit decides for the owner alone; anyone else asks the kernel.
+    const uid_t user = ::geteuid();
+    const bool readable = user == 0 || (user == st.st_uid && (st.st_mode & S_IRUSR) != 0) ||
+                          ::faccessat(AT_FDCWD, r.existing->c_str(), R_OK, AT_EACCESS) == 0;
+    if (readable) {
+      bytes = static_cast<uint64_t>(st.st_size);
+      return DosError::None;
+    }
+  }
   DosFile file;
-  if (DosError e = openRead(name, file); e != DosError::None) return e;
+  if (DosError e = openExisting(r, file); e != DosError::None) return notFound(e);
   return file.length(bytes);
 }
 
@@ -131,7 +195,12 @@ DosError Dos::remove(std::string_view name) const {
   if (DosError e = resolve(name, r); e != DosError::None) return e;
   if (DosError e = fault(FileOp::Remove, r.name); e != DosError::None) return e;
   if (!r.existing) return DosError::FileNotFound;
-  if (::unlink(r.existing->c_str()) != 0) return fromErrno(errno, true);
+  if (::unlink(r.existing->c_str()) != 0) {
+    const int error = errno;
+    if (error == ENOENT) forget(r.name);  // another program was first
+    return fromErrno(error, true);
+  }
+  forget(r.name);
   return DosError::None;
 }
 
@@ -151,14 +220,22 @@ DosError Dos::rename(std::string_view from, std::string_view to) const {
   // renameat2 with RENAME_NOREPLACE would close the window between the check and the rename, but
   // it is not available on every file system; a link-and-unlink does the same atomically.
   std::filesystem::path newPath = destination.target();
+  DosError e = DosError::None;
   if (::link(source.existing->c_str(), newPath.c_str()) != 0) {
     int error = errno;
     if (error != EPERM && error != EXDEV && error != ENOTSUP && error != EMLINK)
-      return fromErrno(error, true);
-    if (::rename(source.existing->c_str(), newPath.c_str()) != 0) return fromErrno(errno, true);
-    return DosError::None;
+      e = fromErrno(error, true);
+    else if (::rename(source.existing->c_str(), newPath.c_str()) != 0)
+      e = fromErrno(errno, true);
+  } else if (::unlink(source.existing->c_str()) != 0) {
+    e = fromErrno(errno, true);
   }
-  if (::unlink(source.existing->c_str()) != 0) return fromErrno(errno, true);
+  if (e != DosError::None) {
+    rereadFolder(source.name.drive);
+    return e;
+  }
+  forget(source.name);
+  remember(DosName{target.drive, target.base, target.extension}, newPath);
   return DosError::None;
 }
 
@@ -186,8 +263,14 @@ DosError Dos::replace(std::string_view from, std::string_view to) const {
     ::close(fd);
     if (rc != 0) return fromErrno(error, true);
   }
-  if (::rename(source.existing->c_str(), destination.target().c_str()) != 0)
-    return fromErrno(errno, true);
+  if (::rename(source.existing->c_str(), destination.target().c_str()) != 0) {
+    const int error = errno;
+    rereadFolder(source.name.drive);
+    rereadFolder(destination.name.drive);
+    return fromErrno(error, true);
+  }
+  forget(source.name);
+  remember(destination.name, destination.target());
   if (DosError e = fault(FileOp::Sync, destination.name); e != DosError::None) return e;
   return host::flushFolder(destination.folder, hostCalls);
 }

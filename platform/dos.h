@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dos_error.h"
@@ -72,6 +73,11 @@ class Dos {
   // a DOS name or its drive is not ready. For telling the user afterwards what was written where.
   std::optional<std::filesystem::path> hostPath(std::string_view name) const;
 
+  // Names are looked up in a listing of each folder, read once and kept true by this Dos's own
+  // creates, renames and deletes, as a DOS drive keeps its directory. A command, the start of the
+  // configurator and each END call this first, so that they see every file made before them.
+  void rereadFolders() const;
+
   // Tests only: consulted before each host operation; an error it returns is what that
   // operation reports, and nothing is done on the host.
   FaultHook faultHook;
@@ -85,10 +91,22 @@ class Dos {
     std::optional<std::filesystem::path> existing;  // the host path of a file matching the name
     std::filesystem::path target() const;           // existing, or the upper-case new name
   };
-  DosError resolve(std::string_view text, Resolved& out) const;
+  // A folder's host names by their upper-case form; the first of names that differ only in case.
+  using Listing = std::unordered_map<std::string, std::string>;
+
+  // Whether a lookup in a listing already read looks at the drive's folder first.
+  enum class DriveCheck { Always, WhenNotFound };
+  DosError resolve(std::string_view text, Resolved& out,
+                   DriveCheck check = DriveCheck::Always) const;
+  DosError openExisting(const Resolved& r, DosFile& file) const;
   DosError fault(FileOp op, const DosName& name) const;
+  // What this Dos did to a folder, so that its listing stays true.
+  void remember(const DosName& name, const std::filesystem::path& hostPath) const;
+  void forget(const DosName& name) const;
+  void rereadFolder(char drive) const;
 
   Folders folders_;
+  mutable std::array<std::optional<Listing>, 4> listings_;
 };
 
 }  // namespace platform

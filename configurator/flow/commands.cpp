@@ -305,6 +305,7 @@ bool lockForImport(const ConfigFile& file, platform::DriveLock& lock, std::ostre
 
 int showCommand(const platform::Dos& drives, const ShowOptions& options, std::ostream& out,
                 std::ostream& err) {
+  drives.rereadFolders();  // every file made before the command is seen
   Configuration c;
   const ConfigFile file = configFile(drives, options.file);
   if (int status = load(file, c, config::Spacing::Tokens, Missing::Defaults, err); status != kGoOn)
@@ -317,6 +318,7 @@ int showCommand(const platform::Dos& drives, const ShowOptions& options, std::os
 
 int checkCommand(const platform::Dos& drives, const CheckOptions& options, std::ostream& out,
                  std::ostream& err) {
+  drives.rereadFolders();  // every file made before the command is seen
   Configuration c;
   config::LoadReport report;
   if (int status = load(configFile(drives, options.file), c, config::Spacing::Tokens,
@@ -348,6 +350,7 @@ int checkCommand(const platform::Dos& drives, const CheckOptions& options, std::
 
 int exportCommand(const platform::Dos& drives, const ExportOptions& options, std::ostream& out,
                   std::ostream& err) {
+  drives.rereadFolders();  // every file made before the command is seen
   Configuration c;
   const ConfigFile file = configFile(drives, options.file);
   // With the blanks each value was written with, so that import writes the same bytes again.
@@ -361,6 +364,7 @@ int exportCommand(const platform::Dos& drives, const ExportOptions& options, std
 
 int importCommand(platform::Dos& drives, const ImportOptions& options, std::ostream& out,
                   std::ostream& err) {
+  drives.rereadFolders();  // every file made before the command is seen
   ConfigFile file = configFile(drives, options.file);
   platform::DriveLock lock;
   if (!lockForImport(file, lock, err)) return kCommandFileError;

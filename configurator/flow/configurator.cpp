@@ -72,6 +72,7 @@ void report(const platform::Dos& dos, const Ends& ends, WrittenFiles& written) {
 }  // namespace
 
 int runConfigurator(platform::Pc& pc, WrittenFiles* written) {
+  pc.dos().rereadFolders();  // every file made before the run is seen
   Session s(pc);
   config::setDefaults(s.configuration);
   pc.screen().clear();

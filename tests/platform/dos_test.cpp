@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -151,14 +152,66 @@ TEST_F(DosDrives, DriveWithoutAnExistingFolderIsNotReady) {
 }
 
 TEST_F(DosDrives, MissingFileIsFileNotFound) {
+  fs::create_directory(c / "FOLDER");  // a folder is not a file
   DosFile file;
   uint64_t bytes = 0;
   EXPECT_EQ(dos.openRead("NONE.TXT", file), DosError::FileNotFound);
   EXPECT_EQ(dos.fileLength("NONE.TXT", bytes), DosError::FileNotFound);
   EXPECT_EQ(dos.remove("NONE.TXT"), DosError::FileNotFound);
   EXPECT_EQ(dos.rename("NONE.TXT", "OTHER.TXT"), DosError::FileNotFound);
-  fs::create_directory(c / "FOLDER");  // a folder is not a file
   EXPECT_EQ(dos.openRead("FOLDER", file), DosError::Folder);
+}
+
+// A folder is read once: what this Dos does in it is seen at once, what another program does is
+// seen from the next reread on (the start of a command).
+TEST_F(DosDrives, OwnCreatesRenamesAndDeletesAreSeenAtOnceAndOthersFilesAfterAReread) {
+  uint64_t bytes = 0;
+  EXPECT_EQ(dos.fileLength("A.DAT", bytes), DosError::FileNotFound);
+  DosFile file;
+  ASSERT_EQ(dos.create("a.dat", file), DosError::None);
+  ASSERT_EQ(file.close(), DosError::None);
+  EXPECT_EQ(dos.fileLength("A.DAT", bytes), DosError::None);
+
+  ASSERT_EQ(dos.rename("A.DAT", "b.dat"), DosError::None);
+  EXPECT_EQ(dos.fileLength("a.dat", bytes), DosError::FileNotFound);
+  EXPECT_EQ(dos.hostPath("b.DAT"), c / "B.DAT");
+  EXPECT_EQ(dos.rename("B.DAT", "b.dat"), DosError::FileExists);
+
+  bool created = false;
+  ASSERT_EQ(dos.openOrCreate("C.DAT", file, created), DosError::None);
+  EXPECT_TRUE(created);
+  ASSERT_EQ(dos.openOrCreate("c.dat", file, created), DosError::None);
+  EXPECT_FALSE(created);
+  ASSERT_EQ(dos.replace("C.DAT", "B.DAT"), DosError::None);
+  EXPECT_EQ(dos.fileLength("C.DAT", bytes), DosError::FileNotFound);
+  EXPECT_EQ(dos.fileLength("B.DAT", bytes), DosError::None);
+  ASSERT_EQ(dos.remove("B.DAT"), DosError::None);
+  EXPECT_EQ(dos.fileLength("B.DAT", bytes), DosError::FileNotFound);
+  EXPECT_EQ(hostNames(c.path()), std::set<std::string>{});
+
+  c.write("other.dat", "made by another program");
+  dos.rereadFolders();
+  EXPECT_EQ(dos.fileLength("OTHER.DAT", bytes), DosError::None);
+  EXPECT_EQ(bytes, 23u);
+}
+
+// A folder read once may go away later (a diskette taken out): the drive is then not ready at once,
+// not a drive whose files are all missing.
+TEST(DosListing, ADriveWhoseFolderGoesAwayIsNotReadyAtOnce) {
+  TempFolder outer;
+  fs::create_directory(outer / "d");
+  std::ofstream(outer / "d" / "MAINT.191") << "x";
+  Dos::Folders folders;
+  folders[3] = outer / "d";
+  Dos dos(folders);
+  uint64_t bytes = 0;
+  ASSERT_EQ(dos.fileLength("D:MAINT.191", bytes), DosError::None);
+  EXPECT_EQ(dos.fileLength("D:OTHER.191", bytes), DosError::FileNotFound);
+  fs::remove_all(outer / "d");
+  EXPECT_EQ(dos.fileLength("D:MAINT.191", bytes), DosError::DriveNotReady);
+  EXPECT_EQ(dos.fileLength("D:OTHER.191", bytes), DosError::DriveNotReady);
+  fs::create_directory(outer / "d");  // another diskette
+  EXPECT_EQ(dos.fileLength("D:MAINT.191", bytes), DosError::FileNotFound);
 }
 
 // What a hostile neighbour can put in place of a file in a folder that others can write.

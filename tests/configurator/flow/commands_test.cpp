@@ -655,4 +655,13 @@ TEST_F(Commands, AFolderPipeOrDeviceAsTheFileIsNotARegularFileForEveryCommand) {
   }
 }
 
+TEST_F(Commands, AFileMadeBeforeACommandIsSeenByIt) {
+  writeConfiguration(config_testing::defaults());
+  EXPECT_NE(check().out.find("File C:KN.1KR not found"), std::string::npos);
+  t.createSystemFiles();
+  const Outcome r = check();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "");
+}
+
 }  // namespace

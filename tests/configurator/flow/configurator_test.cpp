@@ -209,6 +209,19 @@ TEST_F(ConfiguratorTest, AWorkFileThatIsNoFileOfOursIsRefusedAndLeftAsItIs) {
   EXPECT_FALSE(outside.exists("new"));
 }
 
+// The drive was read at start-up; END reads it again, so that a system file copied in while the
+// menu was shown is found.
+TEST_F(ConfiguratorTest, EndSeesTheFilesMadeWhileTheMenuWasShown) {
+  pc.keys(kToMenu)
+      .meanwhile([this] {
+        for (const char* name : {"KN.1KR", "VELD.1KR", "KNMSG.1KR", "TWS.1KR", "ZORAK.1KR"})
+          tp.c.write(name, "x");
+      })
+      .keys("6{Enter}y");
+  EXPECT_EQ(flow::runConfigurator(pc), flow::kExitWritten) << pc.screen().dump();
+  EXPECT_EQ(pc.keysLeft(), 0u);
+}
+
 // Going on with the defaults would let END overwrite whatever stands there.
 TEST(ConfiguratorStart, AConfigurationFileThatIsAPipeOrAFolderCannotBeReadAndIsLeftAsItIs) {
   for (bool pipe : {true, false}) {
