@@ -92,6 +92,8 @@ int runConfigurator(platform::Pc& pc, WrittenFiles* written) {
   }
   if (screens::titleScreen(s) == screens::Title::Stopped) return kExitNotWritten;
 
+  // The title panel waits for the user: what was copied onto the drive meanwhile is loaded.
+  pc.dos().rereadFolders();
   switch (loadConfiguration(s)) {
     case config::LoadStatus::Loaded:
       break;

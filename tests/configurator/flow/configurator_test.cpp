@@ -209,6 +209,17 @@ TEST_F(ConfiguratorTest, AWorkFileThatIsNoFileOfOursIsRefusedAndLeftAsItIs) {
   EXPECT_FALSE(outside.exists("new"));
 }
 
+// Loading it as missing would let END write the defaults over it.
+TEST_F(ConfiguratorTest, AConfigurationCopiedInWhileTheTitlePanelWaitsIsLoaded) {
+  pc.meanwhile([this] {
+    tp.c.write("CONFIG.1KR", config_testing::records(
+                                 {"SYST KORVA 4001 QUARTZ", "USER MAINT PW", "STOR 1024", "END"}) +
+                                 config_testing::finalRecord());
+  });
+  runUntilWaiting("{Enter}");
+  EXPECT_FALSE(screenShows("Configuration File Not Found")) << pc.screen().dump();
+}
+
 // The drive was read at start-up; END reads it again, so that a system file copied in while the
 // menu was shown is found.
 TEST_F(ConfiguratorTest, EndSeesTheFilesMadeWhileTheMenuWasShown) {
