@@ -33,29 +33,37 @@ std::filesystem::path Dos::Resolved::target() const {
   return existing ? *existing : folder / name.fileName();
 }
 
-DosError Dos::resolve(std::string_view text, Resolved& out, DriveCheck check) const {
-  if (DosError e = parseDosName(text, out.name); e != DosError::None) return e;
-  const int drive = out.name.drive - 'A';
-  if ((check == DriveCheck::Always || !listings_[drive]) && !driveReady(out.name.drive)) {
+DosError Dos::listingOf(char drive, DriveCheck check, const Listing*& listing) const {
+  std::optional<Listing>& cached = listings_[drive - 'A'];
+  if ((check == DriveCheck::Always || !cached) && !driveReady(drive)) {
     // Another diskette may be in the drive when it is ready again.
-    listings_[drive].reset();
+    cached.reset();
     return DosError::DriveNotReady;
   }
-  out.folder = *folders_[drive];
-  out.existing.reset();
-  std::optional<Listing>& listing = listings_[drive];
-  if (!listing) {
-    DIR* dir = ::opendir(out.folder.c_str());
+  if (!cached) {
+    const std::filesystem::path& folder = *folders_[drive - 'A'];
+    DIR* dir = ::opendir(folder.c_str());
     if (!dir) return fromErrno(errno, false);
-    Listing names;
+    Listing read;
     while (dirent* entry = ::readdir(dir)) {
       const std::string_view hostName = entry->d_name;
-      if (hostName != "." && hostName != "..") names.emplace(upperCase(hostName), hostName);
+      if (hostName != "." && hostName != "..") read.names.emplace(upperCase(hostName), hostName);
     }
     ::closedir(dir);
-    listing = std::move(names);
+    read.folder = host::FolderHandle(folder);
+    cached = std::move(read);
   }
-  if (auto found = listing->find(out.name.fileName()); found != listing->end())
+  listing = &*cached;
+  return DosError::None;
+}
+
+DosError Dos::resolve(std::string_view text, Resolved& out, DriveCheck check) const {
+  if (DosError e = parseDosName(text, out.name); e != DosError::None) return e;
+  const Listing* listing = nullptr;
+  if (DosError e = listingOf(out.name.drive, check, listing); e != DosError::None) return e;
+  out.folder = *folders_[out.name.drive - 'A'];
+  out.existing.reset();
+  if (auto found = listing->names.find(out.name.fileName()); found != listing->names.end())
     out.existing = out.folder / found->second;
   return DosError::None;
 }
@@ -70,12 +78,12 @@ void Dos::rereadFolder(char drive) const {
 
 void Dos::remember(const DosName& name, const std::filesystem::path& hostPath) const {
   if (std::optional<Listing>& listing = listings_[name.drive - 'A'])
-    (*listing)[name.fileName()] = hostPath.filename().string();
+    listing->names[name.fileName()] = hostPath.filename().string();
 }
 
 void Dos::forget(const DosName& name) const {
   if (std::optional<Listing>& listing = listings_[name.drive - 'A'])
-    listing->erase(name.fileName());
+    listing->names.erase(name.fileName());
 }
 
 DosError Dos::fault(FileOp op, const DosName& name) const {
@@ -136,32 +144,40 @@ DosError Dos::create(std::string_view name, DosFile& file) const {
 }
 
 DosError Dos::fileLength(std::string_view name, uint64_t& bytes) const {
-  Resolved r;
+  DosName parsed;
+  if (DosError e = parseDosName(name, parsed); e != DosError::None) return e;
   // The drive's folder is looked at only when the file is not there: a file found is proof
   // enough that the drive is ready.
-  if (DosError e = resolve(name, r, DriveCheck::WhenNotFound); e != DosError::None) return e;
-  if (DosError e = fault(FileOp::Open, r.name); e != DosError::None) return e;
+  const Listing* listing = nullptr;
+  if (DosError e = listingOf(parsed.drive, DriveCheck::WhenNotFound, listing); e != DosError::None)
+    return e;
+  if (DosError e = fault(FileOp::Open, parsed); e != DosError::None) return e;
   auto notFound = [&](DosError e) {
-    if (e != DosError::FileNotFound || driveReady(r.name.drive)) return e;
-    rereadFolder(r.name.drive);
+    if (e != DosError::FileNotFound || driveReady(parsed.drive)) return e;
+    rereadFolder(parsed.drive);
     return DosError::DriveNotReady;
   };
-  if (!r.existing) return notFound(DosError::FileNotFound);
+  const auto found = listing->names.find(parsed.fileName());
+  if (found == listing->names.end()) return notFound(DosError::FileNotFound);
   // A plain file that may be read is measured where it stands, without opening it, so that END
-  // and check look over a drive full of minidisk files in two calls a file. A link, or anything
+  // and check look over a drive full of minidisk files in one call a file. A link, or anything
   // that is no plain file, goes through the open and its checks.
+  const int folder = listing->folder.fd();
+  const char* hostName = found->second.c_str();
   struct stat st {};
-  if (::fstatat(AT_FDCWD, r.existing->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (folder >= 0 && ::fstatat(folder, hostName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISREG(st.st_mode)) {
     // The owner's read bit decides for the owner alone; anyone else asks the kernel.
     const uid_t user = ::geteuid();
     const bool readable = user == 0 || (user == st.st_uid && (st.st_mode & S_IRUSR) != 0) ||
-                          ::faccessat(AT_FDCWD, r.existing->c_str(), R_OK, AT_EACCESS) == 0;
+                          ::faccessat(folder, hostName, R_OK, AT_EACCESS) == 0;
     if (readable) {
       bytes = static_cast<uint64_t>(st.st_size);
       return DosError::None;
     }
   }
+  Resolved r;
+  if (DosError e = resolve(name, r, DriveCheck::WhenNotFound); e != DosError::None) return e;
   DosFile file;
   if (DosError e = openExisting(r, file); e != DosError::None) return notFound(e);
   return file.length(bytes);

@@ -91,11 +91,17 @@ class Dos {
     std::optional<std::filesystem::path> existing;  // the host path of a file matching the name
     std::filesystem::path target() const;           // existing, or the upper-case new name
   };
-  // A folder's host names by their upper-case form; the first of names that differ only in case.
-  using Listing = std::unordered_map<std::string, std::string>;
-
   // Whether a lookup in a listing already read looks at the drive's folder first.
   enum class DriveCheck { Always, WhenNotFound };
+  // A folder's host names by their upper-case form (the first of names that differ only in
+  // case), and the folder held open to reach them.
+  struct Listing {
+    std::unordered_map<std::string, std::string> names;
+    host::FolderHandle folder;
+  };
+  // The listing of the drive, read if need be.
+  DosError listingOf(char drive, DriveCheck check, const Listing*& listing) const;
+
   DosError resolve(std::string_view text, Resolved& out,
                    DriveCheck check = DriveCheck::Always) const;
   DosError openExisting(const Resolved& r, DosFile& file) const;

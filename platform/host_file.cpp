@@ -13,22 +13,6 @@
 namespace platform {
 namespace {
 
-// A folder opened only to name files relative to it; closes itself.
-class FolderHandle {
- public:
-  explicit FolderHandle(const std::filesystem::path& folder)
-      : fd_(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
-  ~FolderHandle() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FolderHandle(const FolderHandle&) = delete;
-  FolderHandle& operator=(const FolderHandle&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // An open that failed on a link or on something other than a file says so, instead of the
 // generic meaning of the error number.
 DosError openError(int error, bool writing) {
@@ -105,6 +89,23 @@ int systemFsync(int fd) {
 }
 
 namespace host {
+
+FolderHandle::FolderHandle(const std::filesystem::path& folder)
+    : fd_(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+FolderHandle::~FolderHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
 
 DosError openInFolder(const std::filesystem::path& folder, const std::string& name, int flags,
                       Links links, bool writing, int& fd) {

@@ -75,6 +75,22 @@ class DosFile {
 
 namespace host {
 
+// A folder opened only to name files relative to it; closes itself.
+class FolderHandle {
+ public:
+  FolderHandle() = default;
+  explicit FolderHandle(const std::filesystem::path& folder);
+  FolderHandle(FolderHandle&& other) noexcept;
+  FolderHandle& operator=(FolderHandle&& other) noexcept;
+  FolderHandle(const FolderHandle&) = delete;
+  FolderHandle& operator=(const FolderHandle&) = delete;
+  ~FolderHandle();
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
 // How the last component of a name may be reached.
 enum class Links { Refuse, WithinDrive };
 
