@@ -28,7 +28,9 @@ FileProbe probeExistingFile(const platform::Dos& dos, std::string_view fileName)
   FileProbe probe;
   platform::DosFile file;
   platform::DosError error = dos.openRead(fileName, file);
-  if (error == platform::DosError::FileNotFound) return probe;
+  // A folder of the name is no file to DOS: the product file is not there.
+  if (error == platform::DosError::FileNotFound || error == platform::DosError::Folder)
+    return probe;
   if (error == platform::DosError::None) error = file.length(probe.length);
   if (error != platform::DosError::None) {
     probe.error = error;
@@ -39,6 +41,7 @@ FileProbe probeExistingFile(const platform::Dos& dos, std::string_view fileName)
 }
 
 Detection detectExistingFiles(const platform::Dos& dos, InstallCatalogue& catalogue) {
+  dos.rereadFolders();  // C: as it is when the installation starts
   Detection detection;
   for (CatalogueEntry& entry : catalogue.entries) {
     FileProbe probe = probeExistingFile(dos, entry.fileName);

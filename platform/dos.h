@@ -3,114 +3,38 @@
 // characters, optionally a dot and 0 to 3 more), matched without regard to case; new files get
 // upper-case names. A name that is not a valid DOS name is refused before the host is touched, so
 // no name ever reaches outside its drive's folder.
+//
+// Symbolic links: a file is created, opened for writing or allocated only under its own name, never
+// through a link, and a read may follow a link only as long as it stays inside the drive's folder
+// (where the kernel cannot check that, a read follows no link either). A link in the way is
+// AccessDenied. Nothing ever waits in an open: a pipe or device in place of a file is NotAFile, a
+// folder Folder.
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "platform/dos_name.h"
+#include "platform/drive_lock.h"
+#include "platform/host_file.h"
 
 namespace platform {
-
-enum class DosError {
-  None,
-  FileNotFound,
-  InvalidName,     // not a DOS name
-  DriveNotReady,   // no folder for the drive, or the folder does not exist
-  WriteProtected,  // EROFS, or EACCES/EPERM on a write
-  AccessDenied,    // EACCES/EPERM on a read; a symbolic link that is not followed
-  DiskFull,        // ENOSPC, EDQUOT
-  DeviceIo,        // EIO
-  FileExists,
-  TooManyFiles,  // EMFILE, ENFILE
-  NotAFile,      // a folder, pipe, device or socket where a file should be
-  InUse,         // another program holds the file's lock (Dos::holdLock)
-  Other,
-};
-
-// Symbolic links: a file is created, opened for writing or allocated only under its own name, never
-// through a link, and a read may follow a link only as long as it stays inside the drive's folder
-// (where the kernel cannot check that, a read follows no link either). A link in the way is
-// AccessDenied. Nothing ever waits in an open: a pipe or device in place of a file is NotAFile.
-
-// Plain words for a condition ("disk full", "drive not ready", ...).
-std::string_view describe(DosError error);
-
-// Maps a host errno; `writing` tells whether the failed call was meant to change the disk.
-DosError fromErrno(int error, bool writing);
-
-struct DosName {
-  char drive = 'C';       // 'A' to 'D'
-  std::string base;       // 1 to 8 characters, upper case
-  std::string extension;  // 0 to 3 characters, upper case
-  std::string fileName() const { return extension.empty() ? base : base + "." + extension; }
-};
-
-// Splits "D:NAME.EXT" or "NAME.EXT" (default drive C:). Trailing blanks are not part of a name.
-// Refuses as InvalidName: an empty name, a leading dot, "..", a path separator, a blank inside
-// the name, a forbidden character, a part longer than 8 or 3 characters, or a drive other than
-// A: to D:.
-DosError parseDosName(std::string_view text, DosName& name);
-
-// The host operations a test can make fail (see Dos::faultHook).
-enum class FileOp { Open, Create, Write, Allocate, Sync, Close, Remove, Rename };
-
-using FaultHook = std::function<DosError(FileOp, const DosName&)>;
-
-// An open file. Move-only; closes itself when destroyed.
-class DosFile {
- public:
-  DosFile() = default;
-  DosFile(DosFile&& other) noexcept;
-  DosFile& operator=(DosFile&& other) noexcept;
-  DosFile(const DosFile&) = delete;
-  DosFile& operator=(const DosFile&) = delete;
-  ~DosFile();
-
-  bool isOpen() const { return fd_ >= 0; }
-  const DosName& name() const { return name_; }
-
-  DosError length(uint64_t& bytes) const;
-  DosError readAll(std::string& bytes);
-  // Sequential output at the end of what this handle has written so far.
-  DosError append(std::string_view bytes);
-  // Random access with fixed-length records numbered from 1: the space up to the end of the
-  // record is allocated first, so a record far beyond the end reserves real disk space.
-  DosError writeRecord(uint32_t recordLength, uint32_t recordNumber, std::string_view data);
-  // Makes the file at least `bytes` long and reserves every block up to there, holes in what is
-  // already there included, without changing its data. Never shrinks; a failure leaves the file
-  // at the length it had. Where the file system cannot reserve space without writing, zeros are
-  // written into the blocks that are not there.
-  DosError allocate(uint64_t bytes);
-  // As allocate, but where the file system cannot reserve space without writing, nothing is done
-  // and `supported` is set to false, for a caller with a cheaper way to learn the free space.
-  DosError allocateWithoutWriting(uint64_t bytes, bool& supported);
-  DosError sync();
-  DosError close();
-
- private:
-  friend class Dos;
-  DosError fault(FileOp op) const;
-  DosError reserve(uint64_t bytes, bool writeIfUnsupported, bool& supported);
-
-  int fd_ = -1;
-  uint64_t position_ = 0;
-  DosName name_;
-  const FaultHook* hook_ = nullptr;
-};
 
 class Dos {
  public:
   using Folders = std::array<std::optional<std::filesystem::path>, 4>;  // drives A: to D:
 
   explicit Dos(Folders folders) : folders_(std::move(folders)) {}
-  Dos(Dos&& other) noexcept;
-  Dos& operator=(Dos&& other) noexcept;
+  Dos(Dos&& other) noexcept = default;
+  Dos& operator=(Dos&& other) noexcept = default;
   Dos(const Dos&) = delete;
   Dos& operator=(const Dos&) = delete;
-  ~Dos();
   // KORVA_DRIVE_A to KORVA_DRIVE_D; C: is the current folder when KORVA_DRIVE_C is not set.
   static Dos fromEnvironment();
 
@@ -139,18 +63,26 @@ class Dos {
   // The bytes free for new files on the drive, as the file system reports them.
   DosError freeSpace(char drive, uint64_t& bytes) const;
 
-  // Takes an advisory lock on an existing file and holds it, in place of any lock held before,
-  // until this Dos ends (with the program, however it ends), so that another program working on
-  // the same file can tell: InUse when another holds it.
-  DosError holdLock(std::string_view name);
+  // Takes the lock of the drive's folder (see DriveLock): InUse when another program holds it.
+  DosError lockDrive(char drive, DriveLock& lock) const;
+
+  // Makes the entries of the drive's folder durable, after a file was created in it.
+  DosError flushFolder(char drive) const;
 
   // Where the file of that name is, or would be created, on the host; empty when the name is not
   // a DOS name or its drive is not ready. For telling the user afterwards what was written where.
   std::optional<std::filesystem::path> hostPath(std::string_view name) const;
 
+  // Names are looked up in a listing of each folder, read once and kept true by this Dos's own
+  // creates, renames and deletes, as a DOS drive keeps its directory. A command, the start of the
+  // configurator and each END call this first, so that they see every file made before them.
+  void rereadFolders() const;
+
   // Tests only: consulted before each host operation; an error it returns is what that
   // operation reports, and nothing is done on the host.
   FaultHook faultHook;
+  // Tests only: to watch the calls that leave nothing to see on the disk.
+  HostCalls hostCalls;
 
  private:
   struct Resolved {
@@ -159,11 +91,28 @@ class Dos {
     std::optional<std::filesystem::path> existing;  // the host path of a file matching the name
     std::filesystem::path target() const;           // existing, or the upper-case new name
   };
-  DosError resolve(std::string_view text, Resolved& out) const;
+  // Whether a lookup in a listing already read looks at the drive's folder first.
+  enum class DriveCheck { Always, WhenNotFound };
+  // A folder's host names by their upper-case form (the first of names that differ only in
+  // case), and the folder held open to reach them.
+  struct Listing {
+    std::unordered_map<std::string, std::string> names;
+    host::FolderHandle folder;
+  };
+  // The listing of the drive, read if need be.
+  DosError listingOf(char drive, DriveCheck check, const Listing*& listing) const;
+
+  DosError resolve(std::string_view text, Resolved& out,
+                   DriveCheck check = DriveCheck::Always) const;
+  DosError openExisting(const Resolved& r, DosFile& file) const;
   DosError fault(FileOp op, const DosName& name) const;
+  // What this Dos did to a folder, so that its listing stays true.
+  void remember(const DosName& name, const std::filesystem::path& hostPath) const;
+  void forget(const DosName& name) const;
+  void rereadFolder(char drive) const;
 
   Folders folders_;
-  int heldLock_ = -1;
+  mutable std::array<std::optional<Listing>, 4> listings_;
 };
 
 }  // namespace platform

@@ -29,20 +29,30 @@ std::vector<Key> parseKeyScript(std::string_view script) {
 }
 
 MemoryPc& MemoryPc::keys(std::string_view script) {
-  for (const Key& key : parseKeyScript(script)) script_.push_back({key});
+  for (const Key& key : parseKeyScript(script)) script_.push_back({key, false, 0, {}});
   return *this;
 }
 
 MemoryPc& MemoryPc::flags(uint8_t value) {
-  script_.push_back({Key{}, true, value});
+  script_.push_back({Key{}, true, value, {}});
+  return *this;
+}
+
+MemoryPc& MemoryPc::meanwhile(std::function<void()> action) {
+  script_.push_back({Key{}, false, 0, std::move(action)});
   return *this;
 }
 
 Key MemoryPc::poll() {
   ++polls_;
-  while (!script_.empty() && script_.front().setsFlags) {
-    setKeyboardFlags(script_.front().flags);
+  while (!script_.empty() && (script_.front().setsFlags || script_.front().action)) {
+    Step step = std::move(script_.front());
     script_.pop_front();
+    if (step.action) {
+      step.action();
+    } else {
+      setKeyboardFlags(step.flags);
+    }
   }
   if (script_.empty())
     throw ScriptExhausted("the key script ran out; the screen at that moment:\n" + screen_.dump());

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,6 +37,8 @@ class MemoryPc : public Pc {
   // Appends a change of the keyboard flag byte to the script, made when the polls reach it: the
   // user pressing a lock key between two keys.
   MemoryPc& flags(uint8_t value);
+  // Appends an action, run when the polls reach it: something another program does meanwhile.
+  MemoryPc& meanwhile(std::function<void()> action);
 
   Key poll() override;
   void beep() override { ++beeps_; }
@@ -52,6 +55,7 @@ class MemoryPc : public Pc {
     Key key;
     bool setsFlags = false;
     uint8_t flags = 0;
+    std::function<void()> action;
   };
   std::deque<Step> script_;
   int beeps_ = 0;

@@ -43,12 +43,20 @@ void allocateMinidiskFile(const platform::Dos& dos, std::string_view name, uint3
     result = resultOf(e, true);
     return;
   }
-  // allocate() never shrinks, so a file already longer than asked for keeps its length.
-  if (DosError e = file.allocate(bytes); e != DosError::None) {
-    result = resultOf(e, false);
-    return;
+  // allocate() never shrinks, so a file already longer than asked for keeps its length. The data
+  // and, for a new file, its name are on the disk before CONFIG.1KR can come to name the file.
+  DosError e = file.allocate(bytes);
+  if (e == DosError::None) e = file.sync();
+  if (e == DosError::None) e = file.close();
+  if (e == DosError::None && created) e = dos.flushFolder(file.name().drive);
+  if (e == DosError::None) return;
+  result = resultOf(e, false);
+  // A file made here and never given its size is no minidisk file: it would pass for one of 0
+  // blocks on the next END.
+  if (created) {
+    (void)file.close();
+    (void)dos.remove(name);
   }
-  if (DosError e = file.close(); e != DosError::None) result = resultOf(e, false);
 }
 
 }  // namespace commit

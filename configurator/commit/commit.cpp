@@ -19,6 +19,8 @@ CommitOutcome commitConfiguration(forms::Forms& forms, config::Configuration& co
                                   AllocatedFiles* allocated) {
   if (!forms.askYes("Writing configuration file. ARE YOU SURE? Y/N"))
     return CommitOutcome::ResumeMenu;
+  // Files made on the drives while the menu was shown (a system file copied in) are seen.
+  forms.pc().dos().rereadFolders();
   // Before anything is searched or allocated: a value the file cannot hold ends END at once.
   if (!recordsFit(forms, configuration)) return backToMenu(forms);
 

@@ -20,14 +20,10 @@ uint32_t nearestBlocks(uint64_t bytes) {
 
 FileProbe probeFile(const platform::Dos& dos, std::string_view name) {
   const std::string_view fileName = config::trimRight(name);
-  platform::DosFile file;
-  platform::DosError error = dos.openRead(fileName, file);
+  uint64_t bytes = 0;
+  const platform::DosError error = dos.fileLength(fileName, bytes);
   if (error == platform::DosError::DriveNotReady) return {FileState::DriveNotReady, 0, error};
   if (error != platform::DosError::None) return {FileState::NotFound, 0, error};
-  uint64_t bytes = 0;
-  // A file whose length cannot be learned is of no use to the caller either.
-  if (file.length(bytes) != platform::DosError::None)
-    return {FileState::NotFound, 0, platform::DosError::DeviceIo};
   return {FileState::Found, nearestBlocks(bytes)};
 }
 

@@ -22,10 +22,13 @@ void printHeading(platform::TextScreen& screen, const config::Configuration& con
   problemReported = true;
 }
 
-// Something that is there but is no file (a pipe, a link out of the drive) is named as such.
+// Every failure but a drive that is not ready is "not found", as on DOS, where a bad name or a
+// folder of the name cannot be opened either. Only what DOS never had is named as such: a pipe or
+// device in place of the file, or a link out of the drive.
 std::string systemFileLine(const std::string& file, platform::DosError error) {
-  if (error == platform::DosError::FileNotFound) return "File " + file + " not found";
-  return "File " + file + " cannot be read: " + std::string(platform::describe(error));
+  if (error == platform::DosError::NotAFile || error == platform::DosError::AccessDenied)
+    return "File " + file + " cannot be read: " + std::string(platform::describe(error));
+  return "File " + file + " not found";
 }
 
 }  // namespace

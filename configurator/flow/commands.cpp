@@ -292,10 +292,20 @@ bool minidiskFiles(const platform::Dos& drives, const Configuration& c, bool all
   return allocated;
 }
 
+// Every writer of a drive holds the drive's lock from before it reads anything until the new file
+// is flushed in its folder: another import or a configurator on the screens is then refused at
+// once, before either has written anything. False when another holds it.
+bool lockForImport(const ConfigFile& file, platform::DriveLock& lock, std::ostream& err) {
+  if (file.dos().lockDrive('C', lock) != platform::DosError::InUse) return true;
+  err << "Another configurator is using this drive.\n" << file.shown << " has not been changed.\n";
+  return false;
+}
+
 }  // namespace
 
 int showCommand(const platform::Dos& drives, const ShowOptions& options, std::ostream& out,
                 std::ostream& err) {
+  drives.rereadFolders();  // every file made before the command is seen
   Configuration c;
   const ConfigFile file = configFile(drives, options.file);
   if (int status = load(file, c, config::Spacing::Tokens, Missing::Defaults, err); status != kGoOn)
@@ -308,6 +318,7 @@ int showCommand(const platform::Dos& drives, const ShowOptions& options, std::os
 
 int checkCommand(const platform::Dos& drives, const CheckOptions& options, std::ostream& out,
                  std::ostream& err) {
+  drives.rereadFolders();  // every file made before the command is seen
   Configuration c;
   config::LoadReport report;
   if (int status = load(configFile(drives, options.file), c, config::Spacing::Tokens,
@@ -339,6 +350,7 @@ int checkCommand(const platform::Dos& drives, const CheckOptions& options, std::
 
 int exportCommand(const platform::Dos& drives, const ExportOptions& options, std::ostream& out,
                   std::ostream& err) {
+  drives.rereadFolders();  // every file made before the command is seen
   Configuration c;
   const ConfigFile file = configFile(drives, options.file);
   // With the blanks each value was written with, so that import writes the same bytes again.
@@ -352,7 +364,10 @@ int exportCommand(const platform::Dos& drives, const ExportOptions& options, std
 
 int importCommand(platform::Dos& drives, const ImportOptions& options, std::ostream& out,
                   std::ostream& err) {
+  drives.rereadFolders();  // every file made before the command is seen
   ConfigFile file = configFile(drives, options.file);
+  platform::DriveLock lock;
+  if (!lockForImport(file, lock, err)) return kCommandFileError;
   const std::string unchanged = file.shown + " has not been changed.\n";
   std::string text;
   if (!readJson(options, text, err)) return kCommandFileError;
@@ -385,13 +400,6 @@ int importCommand(platform::Dos& drives, const ImportOptions& options, std::ostr
   if (int status = checkPassword(current, options.password, err); status != kGoOn) {
     err << unchanged;
     return status;
-  }
-
-  // A configurator running on the drive holds its work file, which the writing would replace.
-  platform::Dos& target = file.own ? *file.own : drives;
-  if (target.holdLock(config::kWorkFileName) == platform::DosError::InUse) {
-    err << "Another configurator is using this drive.\n" << unchanged;
-    return kCommandFileError;
   }
 
   // What END lets the user pass over is said, and does not stop the import.

@@ -54,7 +54,7 @@ int checkCommand(const platform::Dos& drives, const CheckOptions& options, std::
                  std::ostream& err);
 int exportCommand(const platform::Dos& drives, const ExportOptions& options, std::ostream& out,
                   std::ostream& err);
-// Takes the lock of the work file on the drive it writes, as the screens do.
+// Holds the lock of the drive it writes from the start to the end, as the screens do.
 int importCommand(platform::Dos& drives, const ImportOptions& options, std::ostream& out,
                   std::ostream& err);
 

@@ -72,13 +72,16 @@ void report(const platform::Dos& dos, const Ends& ends, WrittenFiles& written) {
 }  // namespace
 
 int runConfigurator(platform::Pc& pc, WrittenFiles* written) {
+  pc.dos().rereadFolders();  // every file made before the run is seen
   Session s(pc);
   config::setDefaults(s.configuration);
   pc.screen().clear();
   s.savedCapsLock = pc.keyboardFlags() & platform::kCapsLock;
   s.forms.startField = 0;
 
-  switch (reserveWorkFile(s)) {
+  // Held to the exit: every writer of the drive takes it first.
+  platform::DriveLock driveLock;
+  switch (reserveWorkFile(s, driveLock)) {
     case Reservation::Reserved:
       break;
     case Reservation::Declined:
@@ -89,6 +92,8 @@ int runConfigurator(platform::Pc& pc, WrittenFiles* written) {
   }
   if (screens::titleScreen(s) == screens::Title::Stopped) return kExitNotWritten;
 
+  // The title panel waits for the user: what was copied onto the drive meanwhile is loaded.
+  pc.dos().rereadFolders();
   switch (loadConfiguration(s)) {
     case config::LoadStatus::Loaded:
       break;

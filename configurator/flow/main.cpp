@@ -6,9 +6,12 @@
 
 #include "configurator/flow/configurator.h"
 #include "configurator/flow/options.h"
+#include "platform/core_dump.h"
 #include "platform/terminal_pc.h"
 
 int main(int argc, char** argv) {
+  // The configuration's passwords are in memory from the first file read on.
+  platform::forbidCoreDumps();
   // Before anything else, so that --help or a mistyped option touches neither a file nor the
   // terminal.
   flow::Subcommand subcommand;

@@ -26,7 +26,8 @@ void reportInUse(platform::TextScreen& screen) {
 // Something that is no file of ours stands under the work file's name (a link, a pipe, a
 // folder): it is left as it is.
 bool notOurs(platform::DosError error) {
-  return error == platform::DosError::AccessDenied || error == platform::DosError::NotAFile;
+  return error == platform::DosError::AccessDenied || error == platform::DosError::NotAFile ||
+         error == platform::DosError::Folder;
 }
 
 void reportNotOurs(platform::TextScreen& screen, platform::DosError error) {
@@ -36,29 +37,25 @@ void reportNotOurs(platform::TextScreen& screen, platform::DosError error) {
 
 }  // namespace
 
-// The work file is locked for the whole run, so that a second configurator on the same drive
-// can tell a work file in use from one left by a run that ended.
-Reservation reserveWorkFile(screens::Session& session) {
+// The drive is locked for the whole run, so that a second configurator or an import on the same
+// drive is refused before it touches anything, and a work file found here is only ever one left
+// by a run that has ended.
+Reservation reserveWorkFile(screens::Session& session, platform::DriveLock& lock) {
   using platform::DosError;
   platform::TextScreen& screen = session.pc.screen();
   platform::Dos& dos = session.pc.dos();
-  DosError locked = dos.holdLock(config::kWorkFileName);
-  if (locked == DosError::InUse) {
+  if (dos.lockDrive('C', lock) == DosError::InUse) {
     reportInUse(screen);
     return Reservation::InUse;
   }
-  if (notOurs(locked)) {
-    reportNotOurs(screen, locked);
+  bool problemReported = false;
+  const commit::FileCheck found =
+      commit::checkFileAccess(session.forms, config::kWorkFileName, problemReported);
+  if (notOurs(found.error)) {
+    reportNotOurs(screen, found.error);
     return Reservation::Failed;
   }
-  bool exists = locked == DosError::None;
-  if (!exists && locked != DosError::FileNotFound) {
-    bool problemReported = false;
-    exists =
-        commit::checkFileAccess(session.forms, config::kWorkFileName, problemReported).result !=
-        commit::FileAccess::NotFound;
-  }
-  if (exists) {
+  if (found.result != commit::FileAccess::NotFound) {
     screen.writeLine("Configurator work file CONFIG.UT1 exists on default disk drive.");
     screen.writeLine("OK to overwrite? Y/N");
     if (!session.forms.readYesOrNo()) {
@@ -76,13 +73,6 @@ Reservation reserveWorkFile(screens::Session& session) {
     screen.writeLine("Insufficient disk space on default drive to continue");
     config::deleteWorkFile(dos);
     return Reservation::Failed;
-  }
-  // The lock moves to the new file. Another run that started meanwhile may have taken it first;
-  // the file is then that run's, and this one gives way. Where the file system has no locks the
-  // run goes on without.
-  if (dos.holdLock(config::kWorkFileName) == DosError::InUse) {
-    reportInUse(screen);
-    return Reservation::InUse;
   }
   // A run stopped by a signal removes the work file it reserved. Once END has put it in place
   // there is no work file any more, and CONFIG.1KR is never touched.

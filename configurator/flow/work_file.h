@@ -10,11 +10,13 @@ enum class Reservation {
   Reserved,  // the 49,664-byte work file is in place
   Declined,  // the user would not overwrite an existing work file; the program has exited
   Failed,    // no room: the message is on the screen and the program must end at once
-  InUse,     // another run holds the work file: the message is on the screen, nothing was touched,
-             // and the program must end at once
+  InUse,     // another program holds the drive: the message is on the screen, nothing was
+             // touched, and the program must end at once
 };
 
-Reservation reserveWorkFile(screens::Session& session);
+// Takes the lock of the default drive into `lock`, which the caller holds until the program ends,
+// then reserves the work file.
+Reservation reserveWorkFile(screens::Session& session, platform::DriveLock& lock);
 
 enum class ClearScreen { Yes, No };
 

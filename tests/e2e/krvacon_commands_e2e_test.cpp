@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -117,6 +118,92 @@ TEST_F(Subcommands, AUsageErrorExitsTwoAndTouchesNoFile) {
     EXPECT_NE(r.err, "");
   }
   EXPECT_TRUE(std::filesystem::is_empty(c.path()));
+}
+
+// Imports started all at once. The first to take the drive reads its JSON from a pipe that stays
+// open, so that every other one meets it holding the drive: one is kept, and only it says written.
+TEST_F(Subcommands, OfManyImportsAtOnceOneIsKeptAndOnlyItSaysWritten) {
+  constexpr int kImports = 20;
+  struct Import {
+    pid_t pid = -1;
+    int input = -1;  // the write end of its standard input
+    int status = -1;
+  };
+  std::vector<Import> imports(kImports);
+  for (int i = 0; i < kImports; ++i) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      setsid();
+      if (chdir(c.path().c_str()) != 0) _exit(127);
+      setenv("KORVA_DRIVE_C", c.path().c_str(), 1);
+      setenv("KRVACON_PASSWORD", "quartz", 1);
+      const std::string out = io / ("out" + std::to_string(i));
+      const std::string err = io / ("err" + std::to_string(i));
+      if (dup2(pipeEnds[0], 0) < 0) _exit(127);
+      for (int fd = 1; fd < 3; ++fd) {
+        int opened = open((fd == 1 ? out : err).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (opened < 0 || dup2(opened, fd) < 0) _exit(127);
+      }
+      for (int j = 0; j <= i; ++j) close(j == i ? pipeEnds[1] : imports[j].input);
+      std::string program = KORVA_PROGRAM_KRVACON;
+      std::string import = "import";
+      std::string input = "-";
+      char* argv[] = {program.data(), import.data(), input.data(), nullptr};
+      execv(program.c_str(), argv);
+      _exit(127);
+    }
+    close(pipeEnds[0]);
+    imports[i].pid = child;
+    imports[i].input = pipeEnds[1];
+  }
+  auto reap = [&imports](int count) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + seconds(30);
+    while (count > 0 && steady_clock::now() < deadline) {
+      int status = 0;
+      const pid_t done = waitpid(-1, &status, WNOHANG);
+      if (done <= 0) {
+        usleep(10000);
+        continue;
+      }
+      for (Import& import : imports)
+        if (import.pid == done) import.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+      --count;
+    }
+  };
+  reap(kImports - 1);
+  int holder = -1;
+  for (int i = 0; i < kImports; ++i)
+    if (imports[i].status == -1) holder = holder == -1 ? i : -2;
+  ASSERT_GE(holder, 0) << "not exactly one import waits holding the drive";
+  const std::string json = R"({"version": 1, "configPassword": "QUARTZ", "users": [{"userId": "U)" +
+                           std::to_string(holder) +
+                           R"(", "logonPassword": "PW", "storageSize": "512"}]})";
+  ASSERT_EQ(write(imports[holder].input, json.data(), json.size()),
+            static_cast<ssize_t>(json.size()));
+  for (const Import& import : imports) close(import.input);
+  reap(1);
+
+  for (int i = 0; i < kImports; ++i) {
+    SCOPED_TRACE(i);
+    const std::string out = readAll(io / ("out" + std::to_string(i)));
+    const std::string err = readAll(io / ("err" + std::to_string(i)));
+    if (i == holder) {
+      EXPECT_EQ(imports[i].status, 0) << err;
+      EXPECT_EQ(out, "CONFIG.1KR written\n");
+    } else {
+      EXPECT_EQ(imports[i].status, 2);
+      EXPECT_EQ(out, "");
+      EXPECT_EQ(err,
+                "Another configurator is using this drive.\nCONFIG.1KR has not been changed.\n");
+    }
+  }
+  const Result shown = run({"show"});
+  EXPECT_NE(shown.out.find("Users: 1\nUser U" + std::to_string(holder) + "\n"), std::string::npos)
+      << shown.out;
+  EXPECT_FALSE(c.exists("CONFIG.UT1"));
 }
 
 }  // namespace

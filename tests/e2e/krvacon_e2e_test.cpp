@@ -507,6 +507,26 @@ TEST(ConfiguratorOnTerminal, SignalsRemoveTheWorkFileAndLeaveTheConfigurationAlo
   }
 }
 
+// Every password is in memory at the menu: a signal whose default is a core dump leaves none, even
+// where core files are allowed, and still ends the program with that signal's status.
+TEST(ConfiguratorOnTerminal, ASignalThatWouldDumpCoreLeavesNoCoreFile) {
+  for (int signalNumber : {SIGQUIT, SIGABRT}) {
+    SCOPED_TRACE(signalNumber);
+    TempFolder drive;
+    savedConfiguration(drive);
+    SessionOptions options = configurator(drive);
+    options.arguments = {"-c", "ulimit -c unlimited 2>/dev/null; exec '" + options.program + "'"};
+    options.program = "/bin/sh";
+    TmuxSession session(options);
+    restartToMenu(session, "QUARTZ");
+    session.signal(signalNumber);
+    ASSERT_TRUE(session.waitForExit());
+    EXPECT_EQ(session.exitStatus(), 128 + signalNumber);
+    for (const auto& entry : std::filesystem::directory_iterator(drive.path()))
+      EXPECT_NE(entry.path().filename().string().rfind("core", 0), 0u) << entry.path();
+  }
+}
+
 // Refused before the work file is reserved: a terminal that cannot place the cursor, and input
 // that is not a terminal.
 TEST(ConfiguratorOnTerminal, NoUsableTerminalIsRefusedBeforeAnyFileIsTouched) {

@@ -1,13 +1,19 @@
 #include "platform/dos.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <thread>
 
 #include "tests/support/ext2_mount.h"
 #include "tests/support/temp_folder.h"
@@ -146,18 +152,80 @@ TEST_F(DosDrives, DriveWithoutAnExistingFolderIsNotReady) {
 }
 
 TEST_F(DosDrives, MissingFileIsFileNotFound) {
+  fs::create_directory(c / "FOLDER");  // a folder is not a file
   DosFile file;
   uint64_t bytes = 0;
   EXPECT_EQ(dos.openRead("NONE.TXT", file), DosError::FileNotFound);
   EXPECT_EQ(dos.fileLength("NONE.TXT", bytes), DosError::FileNotFound);
   EXPECT_EQ(dos.remove("NONE.TXT"), DosError::FileNotFound);
   EXPECT_EQ(dos.rename("NONE.TXT", "OTHER.TXT"), DosError::FileNotFound);
-  fs::create_directory(c / "FOLDER");  // a folder is not a file
-  EXPECT_EQ(dos.openRead("FOLDER", file), DosError::FileNotFound);
+  EXPECT_EQ(dos.openRead("FOLDER", file), DosError::Folder);
+}
+
+// A folder is read once: what this Dos does in it is seen at once, what another program does is
+// seen from the next reread on (the start of a command).
+TEST_F(DosDrives, OwnCreatesRenamesAndDeletesAreSeenAtOnceAndOthersFilesAfterAReread) {
+  uint64_t bytes = 0;
+  EXPECT_EQ(dos.fileLength("A.DAT", bytes), DosError::FileNotFound);
+  DosFile file;
+  ASSERT_EQ(dos.create("a.dat", file), DosError::None);
+  ASSERT_EQ(file.close(), DosError::None);
+  EXPECT_EQ(dos.fileLength("A.DAT", bytes), DosError::None);
+
+  ASSERT_EQ(dos.rename("A.DAT", "b.dat"), DosError::None);
+  EXPECT_EQ(dos.fileLength("a.dat", bytes), DosError::FileNotFound);
+  EXPECT_EQ(dos.hostPath("b.DAT"), c / "B.DAT");
+  EXPECT_EQ(dos.rename("B.DAT", "b.dat"), DosError::FileExists);
+
+  bool created = false;
+  ASSERT_EQ(dos.openOrCreate("C.DAT", file, created), DosError::None);
+  EXPECT_TRUE(created);
+  ASSERT_EQ(dos.openOrCreate("c.dat", file, created), DosError::None);
+  EXPECT_FALSE(created);
+  ASSERT_EQ(dos.replace("C.DAT", "B.DAT"), DosError::None);
+  EXPECT_EQ(dos.fileLength("C.DAT", bytes), DosError::FileNotFound);
+  EXPECT_EQ(dos.fileLength("B.DAT", bytes), DosError::None);
+  ASSERT_EQ(dos.remove("B.DAT"), DosError::None);
+  EXPECT_EQ(dos.fileLength("B.DAT", bytes), DosError::FileNotFound);
+  EXPECT_EQ(hostNames(c.path()), std::set<std::string>{});
+
+  c.write("other.dat", "made by another program");
+  dos.rereadFolders();
+  EXPECT_EQ(dos.fileLength("OTHER.DAT", bytes), DosError::None);
+  EXPECT_EQ(bytes, 23u);
+}
+
+// A folder read once may go away later (a diskette taken out): the drive is then not ready at once,
+// not a drive whose files are all missing.
+TEST(DosListing, ADriveWhoseFolderGoesAwayIsNotReadyAtOnce) {
+  TempFolder outer;
+  fs::create_directory(outer / "d");
+  std::ofstream(outer / "d" / "MAINT.191") << "x";
+  Dos::Folders folders;
+  folders[3] = outer / "d";
+  Dos dos(folders);
+  uint64_t bytes = 0;
+  ASSERT_EQ(dos.fileLength("D:MAINT.191", bytes), DosError::None);
+  EXPECT_EQ(dos.fileLength("D:OTHER.191", bytes), DosError::FileNotFound);
+  fs::remove_all(outer / "d");
+  EXPECT_EQ(dos.fileLength("D:MAINT.191", bytes), DosError::DriveNotReady);
+  EXPECT_EQ(dos.fileLength("D:OTHER.191", bytes), DosError::DriveNotReady);
+  fs::create_directory(outer / "d");  // another diskette
+  EXPECT_EQ(dos.fileLength("D:MAINT.191", bytes), DosError::FileNotFound);
 }
 
 // What a hostile neighbour can put in place of a file in a folder that others can write.
-enum class Hostile { LinkOutside, DanglingLink, LinkToFolder, Fifo, Folder, LinkLoop, LinkInside };
+enum class Hostile {
+  LinkOutside,
+  DanglingLink,
+  LinkToFolder,
+  Fifo,
+  Folder,
+  LinkLoop,
+  LinkInside,
+  LinkToFifoInside,
+  LinkToFolderInside
+};
 
 const char* describeHostile(Hostile kind) {
   switch (kind) {
@@ -175,6 +243,10 @@ const char* describeHostile(Hostile kind) {
       return "a link loop";
     case Hostile::LinkInside:
       return "a link to a file in the drive";
+    case Hostile::LinkToFifoInside:
+      return "a link to a FIFO in the drive";
+    case Hostile::LinkToFolderInside:
+      return "a link to a folder in the drive";
   }
   return "?";
 }
@@ -207,26 +279,34 @@ void placeHostile(Hostile kind, const TempFolder& drive, const TempFolder& outsi
       drive.write("INSIDE.DAT", "inside");
       fs::create_symlink("INSIDE.DAT", at);
       break;
+    // Only the check after the open can see what these lead to.
+    case Hostile::LinkToFifoInside:
+      ASSERT_EQ(::mkfifo((drive / "PIPE").c_str(), 0666), 0);
+      fs::create_symlink("PIPE", at);
+      break;
+    case Hostile::LinkToFolderInside:
+      fs::create_directory(drive / "SUB");
+      fs::create_symlink("SUB", at);
+      break;
   }
 }
 
 TEST(DosHostilePaths, NoLinkIsFollowedOutOfTheDriveAndNothingBlocks) {
   struct Case {
     Hostile kind;
-    DosError read, write, lock;
+    DosError read, write;
   };
   // A read may follow a link that stays inside the drive; nothing else is followed or opened.
   const Case cases[] = {
-      {Hostile::LinkOutside, DosError::AccessDenied, DosError::AccessDenied,
-       DosError::AccessDenied},
-      {Hostile::DanglingLink, DosError::AccessDenied, DosError::AccessDenied,
-       DosError::AccessDenied},
-      {Hostile::LinkToFolder, DosError::AccessDenied, DosError::AccessDenied,
-       DosError::AccessDenied},
-      {Hostile::Fifo, DosError::NotAFile, DosError::NotAFile, DosError::NotAFile},
-      {Hostile::Folder, DosError::FileNotFound, DosError::NotAFile, DosError::FileNotFound},
-      {Hostile::LinkLoop, DosError::AccessDenied, DosError::AccessDenied, DosError::AccessDenied},
-      {Hostile::LinkInside, DosError::None, DosError::AccessDenied, DosError::AccessDenied},
+      {Hostile::LinkOutside, DosError::AccessDenied, DosError::AccessDenied},
+      {Hostile::DanglingLink, DosError::AccessDenied, DosError::AccessDenied},
+      {Hostile::LinkToFolder, DosError::AccessDenied, DosError::AccessDenied},
+      {Hostile::Fifo, DosError::NotAFile, DosError::NotAFile},
+      {Hostile::Folder, DosError::Folder, DosError::Folder},
+      {Hostile::LinkLoop, DosError::AccessDenied, DosError::AccessDenied},
+      {Hostile::LinkInside, DosError::None, DosError::AccessDenied},
+      {Hostile::LinkToFifoInside, DosError::NotAFile, DosError::AccessDenied},
+      {Hostile::LinkToFolderInside, DosError::Folder, DosError::AccessDenied},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(describeHostile(c.kind));
@@ -247,7 +327,6 @@ TEST(DosHostilePaths, NoLinkIsFollowedOutOfTheDriveAndNothingBlocks) {
     EXPECT_EQ(dos.fileLength("FILE.DAT", length), c.read);
     EXPECT_EQ(dos.create("FILE.DAT", file), c.write);
     EXPECT_EQ(dos.openOrCreate("FILE.DAT", file, created), c.write);
-    EXPECT_EQ(dos.holdLock("FILE.DAT"), c.lock);
     EXPECT_NE(describe(c.write), describe(DosError::Other));
 
     EXPECT_EQ(hostNames(outside.path()), std::set<std::string>{"victim"});
@@ -256,6 +335,28 @@ TEST(DosHostilePaths, NoLinkIsFollowedOutOfTheDriveAndNothingBlocks) {
       EXPECT_EQ(drive.read("INSIDE.DAT"), "inside");
     }
   }
+}
+
+// Without O_NONBLOCK the open of a pipe waits for a writer: a watchdog plays the writer after a
+// while, so that such a fault fails the test instead of hanging it.
+TEST_F(DosDrives, AReadThroughALinkToAPipeDoesNotWaitForAWriter) {
+  ASSERT_EQ(::mkfifo((c / "PIPE").c_str(), 0666), 0);
+  fs::create_symlink("PIPE", c / "FILE.DAT");
+  std::atomic<bool> done{false};
+  std::atomic<bool> rescued{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 200 && !done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done) return;
+    rescued = true;
+    int fd = ::open((c / "PIPE").c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  });
+  DosFile file;
+  EXPECT_EQ(dos.openRead("FILE.DAT", file), DosError::NotAFile);
+  done = true;
+  watchdog.join();
+  EXPECT_FALSE(rescued) << "the open waited for a writer of the pipe";
 }
 
 TEST_F(DosDrives, ReplaceNeitherReadsNorChangesTheRightsOfAFileOutside) {
@@ -294,7 +395,7 @@ TEST(DosErrors, HostErrorsMapToDosConditions) {
       {ENFILE, true, DosError::TooManyFiles},
       {EXDEV, true, DosError::Other},
       {ELOOP, true, DosError::AccessDenied},
-      {EISDIR, true, DosError::NotAFile},
+      {EISDIR, true, DosError::Folder},
       {ENXIO, false, DosError::NotAFile},
   };
   for (const Case& c : cases)

@@ -122,6 +122,9 @@ TEST(AllocateMinidiskFile, PlatformConditionsBecomeResultCodes) {
       {FileOp::Allocate, DosError::InvalidName, true, 6},
       {FileOp::Allocate, DosError::Other, false, 6},
       {FileOp::Close, DosError::DeviceIo, true, 6},
+      {FileOp::Sync, DosError::DeviceIo, true, 6},
+      {FileOp::Allocate, DosError::DiskFull, false, 3},
+      {FileOp::Sync, DosError::DeviceIo, false, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
@@ -135,8 +138,12 @@ TEST(AllocateMinidiskFile, PlatformConditionsBecomeResultCodes) {
     int result = -1;
     allocateMinidiskFile(dos, "C:MAINT.191", 512, 100, result);
     EXPECT_EQ(result, c.result);
-    if (c.fileExists && c.op != FileOp::Close) {
+    if (c.fileExists && c.op != FileOp::Close && c.op != FileOp::Sync) {
       EXPECT_EQ(folder.read("MAINT.191"), pattern(5120));
+    }
+    // A file that the call made and could not give its size would pass for a minidisk file.
+    if (!c.fileExists) {
+      EXPECT_FALSE(folder.exists("MAINT.191"));
     }
   }
 }
@@ -155,6 +162,7 @@ TEST(AllocateMinidiskFile, AFullDiskGivesThreeAndLeavesTheFileAtItsLength) {
 
   allocateMinidiskFile(dos, "C:NEW.192", 512, 400, result);
   EXPECT_EQ(result, 3);
+  EXPECT_FALSE(std::filesystem::exists(outer / "c" / "NEW.192"));
   allocateMinidiskFile(dos, "C:SMALL.193", 512, 20, result);
   EXPECT_EQ(result, 0) << "the failed calls must not have kept the space";
   EXPECT_EQ(std::filesystem::file_size(outer / "c" / "SMALL.193"), 10240u);

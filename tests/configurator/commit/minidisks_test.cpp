@@ -54,6 +54,24 @@ TEST(SearchSystemFiles, ListsEachMissingFileAsHeldInOrder) {
   EXPECT_EQ(t.rows(2), (Lines{"", "File C:VELD.1KR     not found", "File C:ZORAK.1KR not found"}));
 }
 
+// Every failure but a drive that is not ready is "not found": a name that is no DOS name, one
+// that tries to leave the drive, a folder of the name.
+TEST(SearchSystemFiles, ABadNameOrAFolderIsNotFound) {
+  Configurator t;
+  t.createSystemFiles();
+  std::filesystem::remove(t.machine.c / "TWS.1KR");
+  std::filesystem::create_directory(t.machine.c / "TWS.1KR");
+  t.configuration.setting(config::setting::cpNucleusFile) = "C:../KN.1KR";
+  t.configuration.setting(config::setting::cpServicesFile) = "C:/ETC/PASSWD";
+  bool problemReported = false;
+  searchSystemFiles(t.forms, t.configuration, problemReported);
+  EXPECT_TRUE(problemReported);
+  const Lines expected = {"File C:../KN.1KR not found", "File C:/ETC/PASSWD not found",
+                          "File C:TWS.1KR not found"};
+  EXPECT_EQ(t.rows(2), (Lines{"", expected[0], expected[1], expected[2]})) << t.screen();
+  EXPECT_EQ(commit::systemFileProblems(t.pc.dos(), t.configuration), expected);
+}
+
 TEST(SearchSystemFiles, APipeOrALinkOutOfTheDriveIsNamedWithoutWaiting) {
   Configurator t;
   t.createSystemFiles();

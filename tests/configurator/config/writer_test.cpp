@@ -287,20 +287,26 @@ TEST_F(WriteConfigurationFile, FailureAtAnyStepKeepsTheOldFileAndNamesTheStep) {
 }
 
 // A replaced file survives a power loss only if the new file is flushed before the rename and the
-// folder after it.
+// folder after it: the flushes are watched as the system calls themselves, on what each is made.
 TEST_F(WriteConfigurationFile, FlushesTheWorkFileBeforeTheRenameAndTheFolderAfterIt) {
   std::vector<std::string> steps;
-  t.pc->dos().faultHook = [&steps](FileOp op, const platform::DosName& name) {
-    if (op == FileOp::Sync || op == FileOp::Rename || op == FileOp::Close)
-      steps.push_back(std::string(op == FileOp::Sync    ? "flush "
-                                  : op == FileOp::Close ? "close "
-                                                        : "rename ") +
-                      name.fileName());
+  platform::Dos& dos = t.pc->dos();
+  dos.faultHook = [&steps](FileOp op, const platform::DosName& name) {
+    if (op == FileOp::Rename || op == FileOp::Close)
+      steps.push_back(std::string(op == FileOp::Close ? "close " : "rename ") + name.fileName());
     return DosError::None;
   };
+  dos.hostCalls.fsync = [&](int fd) {
+    const std::filesystem::path flushed =
+        std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd));
+    steps.push_back("fsync " + (flushed == std::filesystem::canonical(t.c.path())
+                                    ? std::string("C:")
+                                    : flushed.filename().string()));
+    return platform::systemFsync(fd);
+  };
   ASSERT_EQ(write().status, Status::Written);
-  EXPECT_EQ(steps, (std::vector<std::string>{"flush CONFIG.UT1", "close CONFIG.UT1",
-                                             "rename CONFIG.UT1", "flush CONFIG.1KR"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"fsync CONFIG.UT1", "close CONFIG.UT1",
+                                             "rename CONFIG.UT1", "fsync C:"}));
 }
 
 TEST_F(WriteConfigurationFile, FolderFlushFailingAfterTheRenameIsNotReportedAsSuccess) {

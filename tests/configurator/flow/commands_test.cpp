@@ -1,6 +1,8 @@
 #include "configurator/flow/commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -11,6 +13,7 @@
 #include "configurator/flow/json_schema.h"
 #include "tests/configurator/commit/commit_fixture.h"
 #include "tests/configurator/config/file_images.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -340,7 +343,8 @@ TEST_F(Commands, ImportLeavesTheFileToAConfiguratorRunningOnTheDrive) {
   const std::string before = file();
   t.machine.c.write("CONFIG.UT1", std::string(49664, ' '));
   platform::Dos running(t.machine.folders());
-  ASSERT_EQ(running.holdLock("CONFIG.UT1"), platform::DosError::None);
+  platform::DriveLock held;
+  ASSERT_EQ(running.lockDrive('C', held), platform::DosError::None);
   const Outcome r = import(flow::exportConfiguration(largest()));
   EXPECT_EQ(r.status, flow::kCommandFileError);
   EXPECT_EQ(lines(r.err), (Lines{"Another configurator is using this drive.",
@@ -543,6 +547,121 @@ TEST_F(Commands, ImportAllocatesMinidiskFilesOnlyWhenAskedAndNeverShrinksOne) {
   EXPECT_EQ(std::filesystem::file_size(t.machine.c / "MAINT.191"), 100u * 512);
   EXPECT_EQ(t.machine.c.read("GUEST.291"), std::string(20 * 512, 'x'));
   EXPECT_NE(r.err.find("a minidisk file is never made smaller"), std::string::npos);
+}
+
+TEST_F(Commands, AnImportWhoseAllocationFailsWritesNothingAndLeavesNoEmptyMinidiskFile) {
+  writeConfiguration(config_testing::defaults());
+  const std::string before = file();
+  drives().faultHook = [](platform::FileOp op, const platform::DosName&) {
+    return op == platform::FileOp::Allocate ? platform::DosError::DiskFull
+                                            : platform::DosError::None;
+  };
+  const Outcome r = import(flow::exportConfiguration(workedExample()), true);
+  EXPECT_EQ(r.status, flow::kCommandFileError);
+  EXPECT_NE(r.err.find("cannot allocate C:MAINT.191: insufficient disk space"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(file() == before);
+  EXPECT_FALSE(exists("MAINT.191"));
+  EXPECT_FALSE(exists("CONFIG.UT1"));
+}
+
+// CONFIG.1KR must never name a minidisk file that a power loss could take away.
+TEST_F(Commands, AMinidiskFileAndItsFolderAreFlushedBeforeTheConfiguration) {
+  std::vector<std::string> flushed;
+  const std::filesystem::path c = std::filesystem::canonical(t.machine.c.path());
+  drives().hostCalls.fsync = [&](int fd) {
+    const auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd));
+    flushed.push_back(path == c ? "C:" : path.filename().string());
+    return platform::systemFsync(fd);
+  };
+  const Outcome r = import(flow::exportConfiguration(workedExample()), true);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(flushed, (Lines{"MAINT.191", "C:", "CONFIG.UT1", "C:"}));
+}
+
+TEST_F(Commands, AFolderPipeOrDeviceAsTheFileIsNotARegularFileForEveryCommand) {
+  namespace fs = std::filesystem;
+  testing_support::TempFolder elsewhere;
+  const fs::path c = t.machine.c.path();
+  struct Case {
+    const char* what;
+    std::function<std::string()> place;  // puts it there; the FILE argument, empty for CONFIG.1KR
+  };
+  std::vector<Case> cases = {
+      {"a folder as CONFIG.1KR",
+       [&] {
+         fs::create_directory(c / "CONFIG.1KR");
+         return std::string();
+       }},
+      {"a link to a folder of the drive as CONFIG.1KR",
+       [&] {
+         fs::create_directory(c / "SUB");
+         fs::create_directory_symlink("SUB", c / "CONFIG.1KR");
+         return std::string();
+       }},
+      {"a pipe as CONFIG.1KR",
+       [&] {
+         EXPECT_EQ(::mkfifo((c / "CONFIG.1KR").c_str(), 0666), 0);
+         return std::string();
+       }},
+      {"a folder as FILE",
+       [&] {
+         fs::create_directory(elsewhere / "F.1KR");
+         return (elsewhere / "F.1KR").string();
+       }},
+      {"a pipe as FILE",
+       [&] {
+         EXPECT_EQ(::mkfifo((elsewhere / "P.1KR").c_str(), 0666), 0);
+         return (elsewhere / "P.1KR").string();
+       }},
+  };
+  // A device can be made only with the right to; reading one must not act on it.
+  if (::mknod((elsewhere / "PROBE").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+    cases.push_back(
+        {"a device as FILE", [&] {
+           EXPECT_EQ(::mknod((elsewhere / "D.1KR").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+           return (elsewhere / "D.1KR").string();
+         }});
+  const std::string json = flow::exportConfiguration(workedExample());
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    for (const fs::path& folder : {c, elsewhere.path()})
+      for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+    const std::string path = test.place();
+    const flow::ShowOptions show{path, false, password()};
+    const flow::CheckOptions check{path};
+    const flow::ExportOptions exportOptions{path, password()};
+    std::istringstream in(json);
+    const flow::ImportOptions importOptions{"-", path, false, password(), &in};
+    const std::function<int(std::ostream&, std::ostream&)> commands[] = {
+        [&](std::ostream& o, std::ostream& e) { return flow::showCommand(drives(), show, o, e); },
+        [&](std::ostream& o, std::ostream& e) { return flow::checkCommand(drives(), check, o, e); },
+        [&](std::ostream& o, std::ostream& e) {
+          return flow::exportCommand(drives(), exportOptions, o, e);
+        },
+        [&](std::ostream& o, std::ostream& e) {
+          return flow::importCommand(drives(), importOptions, o, e);
+        },
+    };
+    for (const auto& command : commands) {
+      std::ostringstream out, err;
+      EXPECT_EQ(command(out, err), flow::kCommandFileError) << out.str();
+      EXPECT_NE(err.str().find("not a regular file"), std::string::npos) << err.str();
+      EXPECT_EQ(out.str(), "");
+    }
+    EXPECT_FALSE(exists("CONFIG.UT1"));
+    EXPECT_FALSE(fs::exists(elsewhere / "CONFIG.UT1"));
+  }
+}
+
+TEST_F(Commands, AFileMadeBeforeACommandIsSeenByIt) {
+  writeConfiguration(config_testing::defaults());
+  EXPECT_NE(check().out.find("File C:KN.1KR not found"), std::string::npos);
+  t.createSystemFiles();
+  const Outcome r = check();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "");
 }
 
 }  // namespace

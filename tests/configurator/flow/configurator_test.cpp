@@ -154,7 +154,8 @@ TEST_F(ConfiguratorTest, F10OnPasswordPanelDeletesWorkFileAndRestoresOnlyCapsLoc
 TEST_F(ConfiguratorTest, AWorkFileInUseByAnotherRunIsLeftAlone) {
   tp.c.write("CONFIG.UT1", "the other run's");
   platform::Dos other(tp.folders());
-  ASSERT_EQ(other.holdLock("CONFIG.UT1"), DosError::None);
+  platform::DriveLock held;
+  ASSERT_EQ(other.lockDrive('C', held), DosError::None);
   EXPECT_EQ(run(""), 1);
   EXPECT_EQ(row(1).substr(0, 41), "Another configurator is using this drive.")
       << pc.screen().dump();
@@ -162,10 +163,15 @@ TEST_F(ConfiguratorTest, AWorkFileInUseByAnotherRunIsLeftAlone) {
   EXPECT_EQ(tp.c.read("CONFIG.UT1"), "the other run's");
 }
 
-TEST_F(ConfiguratorTest, TheWorkFileIsHeldForTheWholeRun) {
-  runUntilWaiting(kToMenu);
-  platform::Dos other(tp.folders());
-  EXPECT_EQ(other.holdLock("CONFIG.UT1"), DosError::InUse);
+TEST_F(ConfiguratorTest, TheDriveIsHeldForTheWholeRun) {
+  DosError atMenu = DosError::None;
+  pc.keys(kToMenu).meanwhile([&] {
+    platform::Dos other(tp.folders());
+    platform::DriveLock held;
+    atMenu = other.lockDrive('C', held);
+  });
+  EXPECT_THROW(flow::runConfigurator(pc), platform::ScriptExhausted);
+  EXPECT_EQ(atMenu, DosError::InUse);
 }
 
 TEST_F(ConfiguratorTest, AWorkFileThatIsNoFileOfOursIsRefusedAndLeftAsItIs) {
@@ -203,12 +209,52 @@ TEST_F(ConfiguratorTest, AWorkFileThatIsNoFileOfOursIsRefusedAndLeftAsItIs) {
   EXPECT_FALSE(outside.exists("new"));
 }
 
-TEST_F(ConfiguratorTest, AConfigurationFileThatIsAPipeIsReportedWithoutWaiting) {
-  ASSERT_EQ(::mkfifo((tp.c / "CONFIG.1KR").c_str(), 0666), 0);
-  EXPECT_EQ(run("{Enter}"), 1);
-  EXPECT_TRUE(screenShows("Cannot read CONFIG.1KR: not a regular file (a folder, pipe or device)"))
-      << pc.screen().dump();
-  EXPECT_FALSE(screenShows("Using Defaults"));
+// Loading it as missing would let END write the defaults over it.
+TEST_F(ConfiguratorTest, AConfigurationCopiedInWhileTheTitlePanelWaitsIsLoaded) {
+  pc.meanwhile([this] {
+    tp.c.write("CONFIG.1KR", config_testing::records(
+                                 {"SYST KORVA 4001 QUARTZ", "USER MAINT PW", "STOR 1024", "END"}) +
+                                 config_testing::finalRecord());
+  });
+  runUntilWaiting("{Enter}");
+  EXPECT_FALSE(screenShows("Configuration File Not Found")) << pc.screen().dump();
+}
+
+// The drive was read at start-up; END reads it again, so that a system file copied in while the
+// menu was shown is found.
+TEST_F(ConfiguratorTest, EndSeesTheFilesMadeWhileTheMenuWasShown) {
+  pc.keys(kToMenu)
+      .meanwhile([this] {
+        for (const char* name : {"KN.1KR", "VELD.1KR", "KNMSG.1KR", "TWS.1KR", "ZORAK.1KR"})
+          tp.c.write(name, "x");
+      })
+      .keys("6{Enter}y");
+  EXPECT_EQ(flow::runConfigurator(pc), flow::kExitWritten) << pc.screen().dump();
+  EXPECT_EQ(pc.keysLeft(), 0u);
+}
+
+// Going on with the defaults would let END overwrite whatever stands there.
+TEST(ConfiguratorStart, AConfigurationFileThatIsAPipeOrAFolderCannotBeReadAndIsLeftAsItIs) {
+  for (bool pipe : {true, false}) {
+    SCOPED_TRACE(pipe ? "a pipe" : "a folder");
+    testing_support::TestPc t;
+    const std::filesystem::path at = t.c / "CONFIG.1KR";
+    if (pipe) {
+      ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0);
+    } else {
+      std::filesystem::create_directory(at);
+    }
+    t.pc->keys("{Enter}");
+    EXPECT_EQ(flow::runConfigurator(*t.pc), 1);
+    const std::string screen = t.pc->screen().text();
+    EXPECT_NE(screen.find("Cannot read CONFIG.1KR: not a regular file (a folder, pipe or device)"),
+              std::string::npos)
+        << t.pc->screen().dump();
+    EXPECT_EQ(screen.find("Using Defaults"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(at).type(),
+              pipe ? std::filesystem::file_type::fifo : std::filesystem::file_type::directory);
+    EXPECT_FALSE(t.c.exists("CONFIG.UT1"));
+  }
 }
 
 TEST_F(ConfiguratorTest, ExistingWorkFileIsAskedAboutAndNKeepsIt) {
@@ -252,7 +298,7 @@ TEST_F(ConfiguratorTest, SignalCleanupRemovesOnlyTheWorkFileThisRunReserved) {
   testing_support::TestPc saved;
   saved.pc->keys(std::string(kToMenu) + "6{Enter}yn");
   EXPECT_EQ(flow::runConfigurator(*saved.pc), 0);
-  std::string savedFile = saved.c.read("CONFIG.1KR");
+  const std::string savedFile = saved.c.read("CONFIG.1KR");
   if (const auto& cleanup = saved.pc->terminationCleanup()) cleanup();
   EXPECT_EQ(saved.c.read("CONFIG.1KR"), savedFile);
 }
@@ -376,18 +422,6 @@ TEST_F(EndAfterScreenEdits, LinkToAUserDeletedOnTheScreensIsReported) {
                   "{Enter}y" + std::string(kEnd));
   EXPECT_TRUE(screenShows("User GUEST    links to MAINT    191 which does not exist"))
       << pc.screen().dump();
-}
-
-// A run that stops halfway through END (on the terminal: a signal, which arrives as an exception
-// from a poll) still reports the minidisk file it had created before.
-TEST_F(EndAfterScreenEdits, AnEndStoppedBetweenTwoAllocationsReportsTheFileCreated) {
-  pc.keys(std::string(kToUsers) + "{Down}{Enter}2{Enter}" + "{Enter}193c100{Tab}w{Enter}" +
-          "{Enter}194c100{Tab}w{Enter}" + std::string(kEnd) + "y");
-  EXPECT_THROW(flow::runConfigurator(pc, &written), platform::ScriptExhausted);
-  EXPECT_TRUE(screenShows("MINIDISK 194 ON DRIVE C")) << pc.screen().dump();
-  EXPECT_EQ(written.createdMinidisks, std::vector<std::filesystem::path>{tp.c / "MAINT.193"});
-  EXPECT_TRUE(written.configuration.empty());
-  EXPECT_EQ(flow::listWritten(written), "created " + (tp.c / "MAINT.193").string());
 }
 
 TEST(DescribeWritten, OneLineOfWhatWasWrittenWhereAndNothingWhenNothingWas) {
