@@ -13,6 +13,7 @@ int Installer::run() {
   // under; this platform has none to switch off.
   terminationCode_ = TerminationCode::Completed;
   pc_.screen().writeAt(12, 34, "Processing...");
+  pc_.screen().flush();  // on the screen while the C disk is searched
 
   Detection detection = detectExistingFiles(pc_.dos(), installCatalogue_);
   if (detection.error != platform::DosError::None) {
@@ -27,6 +28,7 @@ int Installer::run() {
   if (terminationCode_ != TerminationCode::Completed) return terminate();
 
   totalRequired_ = computeTotalRequired(installCatalogue_);
+  pc_.screen().flush();  // the probe allocates the space it asks about
   bool spaceAvailable = probeFreeSpace(pc_.dos(), totalRequired_, terminationCode_);
   if (terminationCode_ != TerminationCode::Completed) return terminate();
   if (!spaceAvailable) {
@@ -40,6 +42,7 @@ int Installer::run() {
     return terminate();
   }
 
+  pc_.screen().flush();
   if (platform::DosError error = writeCopyBatch(pc_.dos(), installCatalogue_);
       error != platform::DosError::None) {
     reportFailure("The batch file " + std::string(kBatchFileName) +

@@ -22,6 +22,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/terminal_paint.h"
 #include "platform/terminal_text.h"
 
 namespace platform {
@@ -152,16 +153,6 @@ std::string signalReason(int signalNumber) {
   }
 }
 
-// The PC's colour numbers (blue 1, green 2, cyan 3, red 4, ...) in curses' order.
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-short colourPair(int foreground, int background) {
-  if (foreground == 7 && background == 0) return 0;
-  if (foreground == 0 && background == 0) return 7;
-  return static_cast<short>(background * 8 + foreground);
-}
-
 class TerminalPc : public Pc {
  public:
   explicit TerminalPc(Dos dos);
@@ -187,7 +178,6 @@ class TerminalPc : public Pc {
   void draw(bool placeCursor);
   // The next decoded key; keys typed while the screen is hidden are dropped.
   Key nextKey();
-  void putCell(int row, int column, const Cell& cell);
   // Blocks until input, a signal, or (timeoutMs >= 0) the time-out.
   void waitForInput(int timeoutMs);
 
@@ -198,15 +188,13 @@ class TerminalPc : public Pc {
   bool colour_ = false;
   int wakePipe_[2] = {-1, -1};
 
-  // What the terminal shows now, so a poll sends only what changed.
-  std::array<Cell, TextScreen::kRows * TextScreen::kColumns> shown_{};
-  bool shownValid_ = false;
+  // Knows what the terminal shows, so a poll sends only what changed.
+  std::optional<TerminalPainter> painter_;
+  std::string civis_;
+  std::string cnorm_;
   bool cursorKnown_ = false;
-  bool cursorPlaced_ = false;  // the terminal's cursor is where the PC's cursor was last drawn
   bool cursorShown_ = false;
   bool blockShown_ = false;
-  int cursorRow_ = 0;
-  int cursorColumn_ = 0;
 
   int rows_ = -1;
   int columns_ = -1;
@@ -246,15 +234,14 @@ TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
   }
   def_prog_mode();
 
-  // Plain xterm has exactly 64 colour pairs, so they are numbered background * 8 + foreground.
-  // White on black needs none (it is pair 0), which frees its number for black on black.
-  if (has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 64) {
-    colour_ = true;
-    for (int background = 0; background < 8; ++background)
-      for (int foreground = 0; foreground < 8; ++foreground)
-        if (short pair = colourPair(foreground, background); pair != 0)
-          init_pair(pair, kCursesColour[foreground], kCursesColour[background]);
-  }
+  // Curses sends what starts the terminal (the alternate screen, modes) with its first update;
+  // the cells are then painted here, not by curses.
+  doupdate();
+  TerminalCapabilities capabilities = currentTerminalCapabilities(has_colors());
+  colour_ = capabilities.colour;
+  painter_.emplace(std::move(capabilities), utf8_);
+  civis_ = capabilityBytes(capability("civis"));
+  cnorm_ = capabilityBytes(capability("cnorm"));
 
   // The application keypad mode is what terminfo's key strings describe.
   writeToTerminal(capabilityBytes(capability("smkx")));
@@ -273,11 +260,9 @@ TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
   gResetLength = std::min(reset.size(), sizeof gResetBytes);
   std::memcpy(gResetBytes, reset.data(), gResetLength);
 
-  werase(stdscr);
-  clearok(curscr, TRUE);
   installSignalHandlers();
   followTerminalSize();
-  screen_.setTeletypeListener([this] { present(/*placeCursor=*/false); });
+  screen_.setFlushListener([this] { present(/*placeCursor=*/false); });
 }
 
 void TerminalPc::installSignalHandlers() {
@@ -317,7 +302,7 @@ void TerminalPc::restoreSignalHandlers() {
 void TerminalPc::finish(bool printScreen) {
   if (finished_) return;
   finished_ = true;
-  screen_.setTeletypeListener(nullptr);
+  screen_.setFlushListener(nullptr);
   writeToTerminal(resetCursor_);
   writeToTerminal(capabilityBytes(capability("rmkx")));
   curs_set(1);
@@ -354,48 +339,16 @@ void TerminalPc::followTerminalSize() {
   if (height != LINES || width != COLS) resizeterm(height, width);
 
   // Everything is sent again: after a resize nobody knows what the terminal still shows.
-  werase(stdscr);
-  clearok(curscr, TRUE);
-  shownValid_ = false;
+  painter_->forget();
   cursorKnown_ = false;
   tooSmall_ = height < TextScreen::kRows || width < TextScreen::kColumns;
   if (tooSmall_) {
     std::string request = "Please enlarge the terminal to 80 x 25 (it is " + std::to_string(width) +
                           " x " + std::to_string(height) + ")";
-    mvwaddnstr(stdscr, 0, 0, request.c_str(), width);
-    curs_set(0);
-    wnoutrefresh(stdscr);
-    doupdate();
+    request.resize(std::min(request.size(), static_cast<size_t>(width)));
+    writeToTerminal(capabilityBytes(capability("sgr0")) + capabilityBytes(capability("clear")) +
+                    request + civis_);
   }
-}
-
-void TerminalPc::putCell(int row, int column, const Cell& cell) {
-  uint8_t a = cell.attribute;
-  attr_t attributes = A_NORMAL;
-  short pair = 0;
-  if (a & 0x08) attributes |= A_BOLD;
-  if (a & 0x80) attributes |= A_BLINK;
-  int foreground = a & 0x07;
-  int background = (a >> 4) & 0x07;
-  // White on black is colour pair 0 (curses' white on black, as no default colours are asked
-  // for) and black on white its reverse video. Curses puts the terminal back to pair 0 after
-  // every update, so the cells the programs type into need no colour changes: a typed character
-  // costs one byte instead of some thirty.
-  bool normal = foreground == 7 && background == 0;
-  bool reverse = foreground == 0 && background == 7;
-  if (reverse) {
-    attributes |= A_REVERSE;
-  } else if (!normal && colour_) {
-    pair = colourPair(foreground, background);
-  } else if (!normal && background != 0) {
-    attributes |= A_REVERSE;
-  }
-  wchar_t glyph[2] = {static_cast<wchar_t>(cp437::toUnicode(cell.ch)), 0};
-  if (!utf8_) glyph[0] = static_cast<wchar_t>(cp437::toAscii(cell.ch));
-  cchar_t drawn;
-  setcchar(&drawn, glyph, attributes, pair, nullptr);
-  // The bottom right cell reports an error (the cursor cannot move on) but is drawn.
-  mvwadd_wch(stdscr, row - 1, column - 1, &drawn);
 }
 
 void TerminalPc::present(bool placeCursor) {
@@ -409,55 +362,22 @@ void TerminalPc::present(bool placeCursor) {
 
 void TerminalPc::draw(bool placeCursor) {
   if (tooSmall_) return;
-  bool changed = false;
-  for (int row = 1; row <= TextScreen::kRows; ++row) {
-    for (int column = 1; column <= TextScreen::kColumns; ++column) {
-      const Cell& cell = screen_.at(row, column);
-      Cell& shown = shown_[(row - 1) * TextScreen::kColumns + (column - 1)];
-      if (shownValid_ && cell == shown) continue;
-      putCell(row, column, cell);
-      shown = cell;
-      changed = true;
+  std::string out;
+  painter_->paint(screen_, out);
+  if (placeCursor) {
+    bool visible = screen_.cursorVisible();
+    bool block = screen_.cursorShape().isBlock();
+    if (visible) painter_->moveCursor(screen_.cursorRow(), screen_.cursorColumn(), out);
+    if (!cursorKnown_ || visible != cursorShown_) out += visible ? cnorm_ : civis_;
+    if (visible && !blockCursor_.empty() &&
+        (!cursorKnown_ || block != blockShown_ || !cursorShown_)) {
+      out += block ? blockCursor_ : underlineCursor_;
+      blockShown_ = block;
     }
+    cursorKnown_ = true;
+    cursorShown_ = visible;
   }
-  shownValid_ = true;
-  if (!placeCursor) {
-    if (changed) {
-      leaveok(stdscr, TRUE);
-      wnoutrefresh(stdscr);
-      doupdate();
-      cursorPlaced_ = false;
-    }
-    return;
-  }
-
-  bool visible = screen_.cursorVisible();
-  bool block = screen_.cursorShape().isBlock();
-  if (!cursorKnown_ || visible != cursorShown_) {
-    curs_set(visible ? 1 : 0);
-    changed = true;
-  }
-  std::string_view shape;
-  if (visible && !blockCursor_.empty() &&
-      (!cursorKnown_ || block != blockShown_ || !cursorShown_)) {
-    shape = block ? blockCursor_ : underlineCursor_;
-    blockShown_ = block;
-  }
-  if (visible && (!cursorKnown_ || !cursorPlaced_ || screen_.cursorRow() != cursorRow_ ||
-                  screen_.cursorColumn() != cursorColumn_))
-    changed = true;
-  cursorKnown_ = true;
-  cursorShown_ = visible;
-  cursorRow_ = screen_.cursorRow();
-  cursorColumn_ = screen_.cursorColumn();
-  if (changed) {
-    leaveok(stdscr, visible ? FALSE : TRUE);
-    if (visible) wmove(stdscr, cursorRow_ - 1, cursorColumn_ - 1);
-    wnoutrefresh(stdscr);
-    doupdate();
-  }
-  cursorPlaced_ = true;
-  writeToTerminal(shape);  // after doupdate, which has sent all curses had
+  writeToTerminal(out);
 }
 
 void TerminalPc::waitForInput(int timeoutMs) {
