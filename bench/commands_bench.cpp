@@ -19,38 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_configuration.h"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string configurationJson(int users) {
-  std::string json = R"({"version": 1, "system": {"spoolDirectoryDrive": "C",
-    "spoolFilesDrive": "C", "maxSpoolFiles": "032", "cpNucleusFile": "C:KN.1KR",
-    "cpServicesFile": "C:VELD.1KR", "pageDatasetFile": "C:SWAP.1KR",
-    "cpMessageFile": "C:KNMSG.1KR", "environmentFile": "C:TWS.1KR",
-    "personalityFile": "C:ZORAK.1KR", "terminalSetupProgram": "C:PREPX.EXE",
-    "terminalEmulationProgram": "C:CONSOLEX.EXE", "fileConversionProgram": "C:DATAXFER.EXE",
-    "printerAddress": "00E", "terminalAddress": "01F", "autologUserId": ""},
-    "processorControlOption": "N", "configPassword": "QUARTZ", "users": [)";
-  for (int u = 1; u <= users; ++u) {
-    char userId[16];
-    std::snprintf(userId, sizeof userId, "USER%02d", u);
-    json += std::string(u > 1 ? "," : "") + R"({"userId": ")" + userId +
-            R"(", "logonPassword": "PASS", "storageSize": "1024", "autoIplEnvironment": "",
-            "devices": [)";
-    for (int d = 0; d < 26; ++d) {
-      char address[8];
-      std::snprintf(address, sizeof address, "%03X", 0x191 + d);
-      json += std::string(d > 0 ? "," : "") + R"({"kind": "minidisk", "virtualAddress": ")" +
-              address + R"(", "driveId": "C", "blockCount": "1", "accessMode": "W",
-              "readSharePassword": "READ", "writeSharePassword": "WRITE"})";
-    }
-    json += "]}";
-  }
-  return json + "]}\n";
-}
 
 // Runs the command with its output thrown away; the wall time in milliseconds, or -1.
 double run(const std::vector<std::string>& command, const fs::path& folder) {
@@ -120,7 +95,7 @@ int main(int argc, char** argv) {
     fs::path folder = base / ("users" + std::to_string(users));
     fs::create_directories(folder);
     ::setenv("KORVA_DRIVE_C", folder.c_str(), 1);
-    std::ofstream(folder / "config.json") << configurationJson(users);
+    std::ofstream(folder / "config.json") << bench::configurationJson(std::vector<int>(users, 26));
     for (const char* file : {"KN.1KR", "VELD.1KR", "SWAP.1KR", "KNMSG.1KR", "TWS.1KR", "ZORAK.1KR",
                              "PREPX.EXE", "CONSOLEX.EXE", "DATAXFER.EXE"})
       std::ofstream(folder / file).put('x');
