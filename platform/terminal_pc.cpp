@@ -35,6 +35,7 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQU
 // State the signal handlers reach; only one terminal is running at a time.
 volatile sig_atomic_t gTerminationSignal = 0;
 volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gContinued = 0;
 int gWakeFd = -1;  // write end of the self-pipe that wakes a waiting poll
 int gTerminalFd = STDOUT_FILENO;
 char gResetBytes[512];
@@ -61,6 +62,16 @@ extern "C" void onTerminationSignal(int signalNumber) {
 
 extern "C" void onResize(int) {
   int savedErrno = errno;
+  gResized = 1;
+  wakePoll();
+  errno = savedErrno;
+}
+
+// After a suspension curses has put back only what it knows of the screen, which is none of the
+// cells: everything is sent again, at the size the terminal has now.
+extern "C" void onContinue(int) {
+  int savedErrno = errno;
+  gContinued = 1;
   gResized = 1;
   wakePoll();
   errno = savedErrno;
@@ -120,23 +131,6 @@ struct TerminalUnavailable : std::runtime_error {
 std::string terminalName() {
   const char* type = std::getenv("TERM");
   return type ? type : "not set";
-}
-
-// A terminal that cannot place the cursor (dumb, a printing terminal) would smear the panels
-// along one line; it is refused like a terminal that terminfo does not know.
-void checkCursorAddressing() {
-  TERMINAL* saved = cur_term;
-  int error = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
-    set_curterm(saved);
-    throw TerminalUnavailable("cannot use the terminal (TERM=" + terminalName() + ")");
-  }
-  const char* cup = tigetstr(const_cast<char*>("cup"));
-  bool addressable = cup != nullptr && cup != reinterpret_cast<const char*>(-1);
-  del_curterm(set_curterm(saved));
-  if (!addressable)
-    throw TerminalUnavailable("cannot use the terminal (TERM=" + terminalName() +
-                              "): it cannot move the cursor");
 }
 
 // The one line left on the terminal when a signal ends the program.
@@ -212,11 +206,27 @@ TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 
-  checkCursorAddressing();
   gHaveShellModes = ::tcgetattr(gTerminalFd, &gShellModes) == 0;
+  // Before curses starts: it then leaves SIGINT, SIGTERM and SIGWINCH to these handlers instead
+  // of installing its own first (which would end the program from inside a signal handler), and
+  // installs only its SIGTSTP.
+  installSignalHandlers();
   terminal_ = newterm(nullptr, stdout, stdin);
-  if (terminal_ == nullptr)
+  if (terminal_ == nullptr) {
+    restoreSignalHandlers();
     throw TerminalUnavailable("cannot use the terminal (TERM=" + terminalName() + ")");
+  }
+  // A terminal that cannot place the cursor (dumb, a printing terminal) would smear the panels
+  // along one line; it is refused like a terminal that terminfo does not know. Curses has sent
+  // nothing yet.
+  if (capability("cup") == nullptr) {
+    delscreen(terminal_);
+    terminal_ = nullptr;
+    if (gHaveShellModes) ::tcsetattr(gTerminalFd, TCSANOW, &gShellModes);
+    restoreSignalHandlers();
+    throw TerminalUnavailable("cannot use the terminal (TERM=" + terminalName() +
+                              "): it cannot move the cursor");
+  }
   cbreak();
   noecho();
   nonl();
@@ -260,7 +270,6 @@ TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
   gResetLength = std::min(reset.size(), sizeof gResetBytes);
   std::memcpy(gResetBytes, reset.data(), gResetLength);
 
-  installSignalHandlers();
   followTerminalSize();
   screen_.setFlushListener([this] { present(/*placeCursor=*/false); });
 }
@@ -284,9 +293,13 @@ void TerminalPc::installSignalHandlers() {
   action.sa_handler = onResize;
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGWINCH, &action, &gPreviousActions[SIGWINCH]);
+  gContinued = 0;
+  action.sa_handler = onContinue;
+  ::sigaction(SIGCONT, &action, &gPreviousActions[SIGCONT]);
 }
 
 void TerminalPc::restoreSignalHandlers() {
+  ::sigaction(SIGCONT, &gPreviousActions[SIGCONT], nullptr);
   ::sigaction(SIGWINCH, &gPreviousActions[SIGWINCH], nullptr);
   for (int signalNumber : kFatalSignals)
     ::sigaction(signalNumber, &gPreviousActions[signalNumber], nullptr);
@@ -355,6 +368,11 @@ void TerminalPc::present(bool placeCursor) {
   // Output written while curses is busy drawing (nothing does that now) would re-enter it.
   if (finished_ || drawing_) return;
   drawing_ = true;
+  if (gContinued) {
+    gContinued = 0;
+    painter_->forget();
+    cursorKnown_ = false;
+  }
   if (gResized) followTerminalSize();
   draw(placeCursor);
   drawing_ = false;
@@ -431,7 +449,9 @@ void TerminalPc::beep() {
 }  // namespace
 
 int runOnTerminal(const std::function<int(Pc&)>& program) {
-  std::setlocale(LC_ALL, "");
+  // Only the character type matters here (UTF-8 or not, and curses' wide characters); loading
+  // every category of the locale costs a dozen files at each start.
+  std::setlocale(LC_CTYPE, "");
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "%s: needs a terminal: standard input and output must be one\n",
                  program_invocation_short_name);

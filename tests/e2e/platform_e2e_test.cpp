@@ -142,6 +142,20 @@ TEST(PlatformOnTerminal, IdleProgramBlocks) {
   EXPECT_TRUE(session.waitForExit());
 }
 
+// Suspended and continued, the program shows its whole screen again: curses, which puts the
+// terminal back on its own, does not know the cells.
+TEST(PlatformOnTerminal, ScreenComesBackAfterASuspension) {
+  TmuxSession session(demo());
+  ASSERT_TRUE(session.waitFor(kReady));
+  session.signal(SIGTSTP);
+  ASSERT_TRUE(session.waitForGone(kReady));
+  session.signal(SIGCONT);
+  ASSERT_TRUE(session.waitFor(kReady));
+  EXPECT_TRUE(session.waitFor("║ P L A T F O R M    D E M O"));
+  session.sendText("z");
+  EXPECT_TRUE(session.waitFor("Last key: z"));
+}
+
 TEST(PlatformOnTerminal, LineLeftByTheProgramStaysAfterItEnds) {
   TmuxSession session(demo());
   ASSERT_TRUE(session.waitFor(kReady));
