@@ -330,7 +330,9 @@ bool benchTerminal(const std::string& terminal, std::chrono::seconds idleLength,
   send(master, 'p');
   figures.switchAB = {readUntilQuiet(master).size(), minimalChange(before, panelB)};
   send(master, 'a');
-  figures.switchBA = {readUntilQuiet(master).size(), minimalChange(panelB, panelA)};
+  std::string switchBytes = readUntilQuiet(master);
+  if (std::getenv("BENCH_DUMP")) std::fwrite(switchBytes.data(), 1, switchBytes.size(), stderr);
+  figures.switchBA = {switchBytes.size(), minimalChange(panelB, panelA)};
 
   figures.idle = measureIdle(master, child, idleLength);
 

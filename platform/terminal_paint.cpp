@@ -33,7 +33,7 @@ bool flagCapability(const char* name) {
 // needs it, and a pseudo-terminal's speed would turn it into dozens of NULs per move.
 std::string expand(const std::string& format, std::initializer_list<int> parameters = {}) {
   if (format.empty()) return {};
-  long p[9] = {};
+  int p[9] = {};  // tiparm reads its numbers as int
   size_t count = 0;
   for (int value : parameters) p[count++] = value;
   const char* text = format.c_str();
@@ -341,7 +341,12 @@ void TerminalPainter::paint(const TextScreen& screen, std::string& out) {
       int run = 1;
       if (!caps_.rep.empty() && g.size() == 1 && static_cast<uint8_t>(g[0]) >= 0x20 &&
           static_cast<uint8_t>(g[0]) < 0x7F) {
-        while (column + run <= TextScreen::kColumns && screen.at(row, column + run) == cell) ++run;
+        // Up to the last cell of the run that changes: the terminal already shows the rest.
+        int same = 1;
+        while (column + same <= TextScreen::kColumns && screen.at(row, column + same) == cell) {
+          if (everything || !(shownRow[column + same - 1] == cell)) run = same + 1;
+          ++same;
+        }
       }
       std::string repeat = run > 1 ? expand(caps_.rep, {g[0], run}) : std::string();
       if (run > 1 && !repeat.empty() && repeat.size() < static_cast<size_t>(run)) {

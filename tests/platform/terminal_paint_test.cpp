@@ -299,8 +299,8 @@ TEST_P(TerminalPaint, TerminalShowsEveryScreenInItsColours) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalPaint,
                          ::testing::Values("xterm-256color", "tmux-256color", "vt100", "linux"),
-                         [](const auto& info) {
-                           std::string name = info.param;
+                         [](const auto& instance) {
+                           std::string name = instance.param;
                            for (char& c : name)
                              if (c == '-') c = '_';
                            return name;
