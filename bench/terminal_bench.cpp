@@ -2,10 +2,15 @@
 // first screen, of a typed character and of a panel switch, each against the least any program
 // could send for the same change, and the wake-ups, CPU and output while a program waits for a
 // key. Runs runOnTerminal on a pseudo-terminal; where dialog(1) is installed, its wait at a
-// message box is measured the same way for comparison.
+// message box is measured the same way for comparison. Then the configurator's own screens, from
+// the title to END's allocation questions, each step against the least and with the writes it
+// took.
 //
 //   terminal_bench [-i SECONDS] [TERM ...]   (default: 10 s idle; xterm-256color tmux-256color
 //                                             vt100 linux)
+//
+// BENCH_DUMP=1 writes to standard error the in-memory screens of the configurator's steps and
+// the bytes of its first screen and of the second panel switch.
 
 #include <poll.h>
 #include <pty.h>
@@ -46,7 +51,7 @@ constexpr int kFieldWidth = 8;
 
 // Two screens shaped like the configurator's panels: the same frame, different contents. As the
 // field editor does, the panel goes into the display buffer and the field values are written
-// through teletype output, which the terminal shows as it is written.
+// through teletype output, all of which the terminal shows at the next key wait.
 void drawPanel(TextScreen& screen, bool second) {
   using platform::cp437::fromUtf8;
   screen.clear();

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -20,7 +19,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal_paint.h"
 #include "platform/terminal_text.h"
@@ -365,7 +363,7 @@ void TerminalPc::followTerminalSize() {
 }
 
 void TerminalPc::present(bool placeCursor) {
-  // Output written while curses is busy drawing (nothing does that now) would re-enter it.
+  // A flush from inside a draw (nothing does that) would re-enter it.
   if (finished_ || drawing_) return;
   drawing_ = true;
   if (gContinued) {
