@@ -55,8 +55,8 @@ bool isFinalByte(uint8_t b) {
 // What terminals send beyond their terminfo entries: xterm's normal-mode cursor keys and its
 // CSI H / CSI F, the vt220 editing and function keys (CSI n ~), rxvt's Home and End and its
 // shifted keys (CSI n $, CSI a to d; the PC's shifted grey keys give the same scan codes), the
-// Linux console's F1 to F5 (CSI [ A to E) and Shift+Tab (ESC Tab), and the CSI forms of the SS3
-// keys (F1 to F4 as CSI P to S, Shift+Tab as SS3 Z) that terminals in the other cursor mode send.
+// Linux console's F1 to F5 (CSI [ A to E) and Shift+Tab (ESC Tab), and the other introducer of
+// F1 to F4 (CSI P to S) and of Shift+Tab (SS3 Z), which terminals in the other keypad mode send.
 const KeySequences& wellKnownSequences() {
   static const KeySequences sequences = [] {
     KeySequences s;
@@ -180,6 +180,9 @@ KeyDecoder::KeyDecoder(const KeySequences& sequences, bool utf8, Time escapeDela
       add(other, key);
     }
   }
+  // An entry that names ESC [ M as a key (the SCO console's F1) means that key.
+  for (const auto& [known, ignored] : sequences_)
+    mouseReports_ = mouseReports_ && known != kMouseReport;
 }
 
 void KeyDecoder::feed(std::string_view bytes, Time now) {
@@ -240,7 +243,7 @@ Key KeyDecoder::next(Time now) {
     if (first == ch::Escape) {
       // A mouse report (ESC [ M and three bytes), from a terminal that another program left
       // reporting: no key, and its bytes must not be typed into a field.
-      if (pending_.starts_with(kMouseReport)) {
+      if (mouseReports_ && pending_.starts_with(kMouseReport)) {
         if (pending_.size() < kMouseReportLength && !timedOut) return {};
         pending_.erase(0, std::min(pending_.size(), kMouseReportLength));
         continue;

@@ -325,6 +325,9 @@ TEST(KeyDecoderEscape, BuiltInSequencesBeyondTerminfo) {
       EXPECT_EQ(names(decodeAll(decoder, c.bytes)), c.keys) << table << ": " << hexBytes(c.bytes);
     }
   }
+  // Where the entry names ESC [ M as a key, it is that key.
+  KeyDecoder sco({{"\x1b[M", Key::extended(scan::F1)}});
+  EXPECT_EQ(names(decodeAll(sco, "\x1b[Mx")), "F1 x");
   // A report cut short is held for the rest, then dropped.
   KeyDecoder decoder({});
   decoder.feed("\x1b[M ", 0ms);
