@@ -2,10 +2,15 @@
 // first screen, of a typed character and of a panel switch, each against the least any program
 // could send for the same change, and the wake-ups, CPU and output while a program waits for a
 // key. Runs runOnTerminal on a pseudo-terminal; where dialog(1) is installed, its wait at a
-// message box is measured the same way for comparison.
+// message box is measured the same way for comparison. Then the configurator's own screens, from
+// the title to END's allocation questions, each step against the least and with the writes it
+// took.
 //
 //   terminal_bench [-i SECONDS] [TERM ...]   (default: 10 s idle; xterm-256color tmux-256color
 //                                             vt100 linux)
+//
+// BENCH_DUMP=1 writes to standard error the in-memory screens of the configurator's steps and
+// the bytes of its first screen and of the second panel switch.
 
 #include <poll.h>
 #include <pty.h>
@@ -18,6 +23,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -26,7 +33,10 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_configuration.h"
+#include "configurator/flow/configurator.h"
 #include "platform/cp437.h"
+#include "platform/memory_pc.h"
 #include "platform/terminal_pc.h"
 
 namespace {
@@ -41,7 +51,7 @@ constexpr int kFieldWidth = 8;
 
 // Two screens shaped like the configurator's panels: the same frame, different contents. As the
 // field editor does, the panel goes into the display buffer and the field values are written
-// through teletype output, which the terminal shows as it is written.
+// through teletype output, all of which the terminal shows at the next key wait.
 void drawPanel(TextScreen& screen, bool second) {
   using platform::cp437::fromUtf8;
   screen.clear();
@@ -277,6 +287,8 @@ struct Figures {
 
 pid_t startOnPty(const std::string& terminal, int& master, const std::function<int()>& child) {
   struct winsize size = {25, 80, 0, 0};
+  // What stdio holds would be written a second time by the child, onto the terminal.
+  std::fflush(nullptr);
   pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
   if (pid == 0) {
     ::setenv("TERM", terminal.c_str(), 1);
@@ -323,7 +335,9 @@ bool benchTerminal(const std::string& terminal, std::chrono::seconds idleLength,
   send(master, 'p');
   figures.switchAB = {readUntilQuiet(master).size(), minimalChange(before, panelB)};
   send(master, 'a');
-  figures.switchBA = {readUntilQuiet(master).size(), minimalChange(panelB, panelA)};
+  std::string switchBytes = readUntilQuiet(master);
+  if (std::getenv("BENCH_DUMP")) std::fwrite(switchBytes.data(), 1, switchBytes.size(), stderr);
+  figures.switchBA = {switchBytes.size(), minimalChange(panelB, panelA)};
 
   figures.idle = measureIdle(master, child, idleLength);
 
@@ -352,6 +366,236 @@ bool benchDialog(std::chrono::seconds idleLength, Figures& figures) {
   ::waitpid(child, &status, 0);
   ::close(master);
   return true;
+}
+
+// ---- the configurator's own screens ------------------------------------------------------------
+
+// The same keys run on an in-memory PC give the screens the terminal should show: the screen at
+// each key wait, for the least of each step.
+class RecordingPc : public platform::Pc {
+ public:
+  RecordingPc(platform::Dos dos, const std::vector<platform::Key>& keys)
+      : Pc(std::move(dos)), keys_(keys.begin(), keys.end()) {}
+  platform::Key poll() override {
+    atWait.push_back(screen_);
+    if (keys_.empty()) throw std::runtime_error("end of the keys");
+    platform::Key key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+  void beep() override {}
+  std::vector<TextScreen> atWait;
+
+ private:
+  std::deque<platform::Key> keys_;
+};
+
+// What a terminal sends for the key; the decoder knows these forms under every entry.
+std::string keyBytes(platform::Key key) {
+  using namespace platform;
+  if (key.isChar())
+    return key.code == ch::Enter ? "\r" : std::string(1, static_cast<char>(key.code));
+  if (key.code >= scan::F1 && key.code < scan::F1 + 4)
+    return std::string("\x1bO") + static_cast<char>('P' + key.code - scan::F1);
+  static const int kLater[] = {15, 17, 18, 19, 20, 21};  // F5 to F10
+  if (key.code >= scan::F1 + 4 && key.code <= scan::F10)
+    return "\x1b[" + std::to_string(kLater[key.code - scan::F1 - 4]) + "~";
+  switch (key.code) {
+    case scan::Up:
+      return "\x1b[A";
+    case scan::Down:
+      return "\x1b[B";
+    case scan::ShiftTab:
+      return "\x1b[Z";
+    default:
+      return "";
+  }
+}
+
+struct ScreenStep {
+  std::string name;       // empty: measured, but not shown on its own
+  std::string keys;       // a key script, as the in-memory PC reads it
+  bool question = false;  // one of END's allocation questions answered and the next one asked
+};
+
+// From the title to END: the menu, the system configuration and a field error on it, the user
+// selection of 20, a list of 26 minidisks, a renamed user whose 20 minidisks END then offers to
+// allocate, one question each.
+std::vector<ScreenStep> configuratorSteps() {
+  std::vector<ScreenStep> steps = {
+      {"title to password panel", "{Enter}"},
+      {"", "QUARTZ"},
+      {"password to menu", "{Enter}"},
+      {"", "1"},
+      {"menu to system configuration", "{Enter}"},
+      {"", "Z"},
+      {"field error message", "{Enter}"},
+      {"system configuration to menu", "{F3}"},
+      {"", "3"},
+      {"menu to user selection of 20", "{Enter}"},
+      {"", "{Tab}"},
+      {"user selection to user functions", "{Enter}"},
+      {"", "2"},
+      {"user functions to 26 minidisks", "{Enter}"},
+      {"minidisk list to menu", "{F3}"},
+      {"", "3{Enter}{Tab}{Tab}{Enter}1{Enter}RENAMED {Enter}{F3}6"},
+      {"END: are you sure", "{Enter}"},
+      {"END: first allocation question", "y"},
+  };
+  for (int i = 2; i <= 20; ++i) steps.push_back({i == 20 ? "END: question 20" : "", "n", true});
+  steps.push_back({"END: return to the configurator?", "n"});
+  return steps;
+}
+
+struct StepFigures {
+  std::string name;
+  bool question = false;
+  size_t bytes = 0;
+  long long writes = 0;
+  Change least;
+};
+
+long long writeCalls(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string line;
+  while (std::getline(io, line))
+    if (line.starts_with("syscw:")) return std::stoll(line.substr(6));
+  return 0;
+}
+
+// A drive with 20 users: the first with 26 minidisks, the second with 20, the others with one.
+bool makeDrive(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  std::vector<int> minidisks(20, 1);
+  minidisks[0] = 26;
+  minidisks[1] = 20;
+  std::ofstream(folder / "config.json") << bench::configurationJson(minidisks);
+  for (const char* file : bench::kSystemFiles) std::ofstream(folder / file).put('x');
+  std::string command = "cd '" + folder.string() +
+                        "' && KORVA_DRIVE_C=. KRVACON_PASSWORD=quartz '" + KORVA_KRVACON +
+                        "' import config.json >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+struct ConfiguratorFigures {
+  std::string name;
+  std::optional<std::pair<size_t, Change>> first;
+  std::vector<StepFigures> steps;
+};
+
+bool benchConfigurator(const std::string& terminal, const std::filesystem::path& drive,
+                       ConfiguratorFigures& figures) {
+  figures.name = terminal;
+  std::vector<ScreenStep> steps = configuratorSteps();
+  std::vector<platform::Key> keys;
+  std::vector<size_t> ends;  // keys consumed at the end of each step
+  for (const ScreenStep& step : steps) {
+    for (platform::Key key : platform::parseKeyScript(step.keys)) keys.push_back(key);
+    ends.push_back(keys.size());
+  }
+
+  // The in-memory run, on a copy of the drive: its work file must not meet the terminal's run.
+  std::filesystem::path copy = drive.string() + "-memory";
+  std::filesystem::remove_all(copy);
+  std::filesystem::copy(drive, copy);
+  platform::Dos::Folders folders;
+  folders[2] = copy;
+  RecordingPc memory(platform::Dos(folders), keys);
+  try {
+    flow::runConfigurator(memory);
+  } catch (const std::runtime_error&) {
+    // the end of the keys
+  }
+  std::filesystem::remove_all(copy);
+  if (std::getenv("BENCH_DUMP"))
+    for (size_t i = 0; i < steps.size(); ++i)
+      std::fprintf(stderr, "after %s:\n%s", steps[i].keys.c_str(),
+                   memory.atWait[std::min(ends[i], memory.atWait.size() - 1)].dump().c_str());
+  if (memory.atWait.size() < keys.size() + 1) {
+    std::fprintf(stderr, "the in-memory run stopped after %zu keys\n", memory.atWait.size());
+    return false;
+  }
+
+  int master = -1;
+  pid_t child = startOnPty(terminal, master, [&drive] {
+    ::setenv("KORVA_DRIVE_C", drive.c_str(), 1);
+    return platform::runOnTerminal([](platform::Pc& pc) { return flow::runConfigurator(pc); });
+  });
+  if (child < 0) return false;
+  Change first = minimalChange(TextScreen(), memory.atWait[0], false);
+  first.minimalBytes += 7;
+  std::string firstBytes = readUntilQuiet(master);
+  if (std::getenv("BENCH_DUMP")) std::fwrite(firstBytes.data(), 1, firstBytes.size(), stderr);
+  figures.first = {firstBytes.size(), first};
+
+  size_t start = 0;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    long long writesBefore = writeCalls(child);
+    StepFigures step;
+    step.name = steps[i].name;
+    step.question = steps[i].question;
+    for (size_t k = start; k < ends[i]; ++k) {
+      std::string bytes = keyBytes(keys[k]);
+      if (::write(master, bytes.data(), bytes.size()) < 0) std::perror("write to the terminal");
+      step.bytes += readUntilQuiet(master, 150ms).size();
+    }
+    step.writes = writeCalls(child) - writesBefore;
+    step.least = minimalChange(memory.atWait[start], memory.atWait[ends[i]]);
+    figures.steps.push_back(step);
+    start = ends[i];
+  }
+  ::kill(child, SIGTERM);
+  readUntilQuiet(master, 200ms);
+  ::waitpid(child, nullptr, 0);
+  ::close(master);
+  // What the run left on the drive, for the next terminal type.
+  std::filesystem::remove(drive / "CONFIG.UT1");
+  return true;
+}
+
+void printConfiguratorTable(const std::vector<ConfiguratorFigures>& all) {
+  std::printf("\nThe configurator's screens, bytes / least (and writes to the terminal):\n");
+  std::printf("%-38s", "");
+  for (const auto& f : all) std::printf(" %22s", f.name.c_str());
+  std::printf("\n%-38s", "title (first screen)");
+  for (const auto& f : all) {
+    char cell[64];
+    std::snprintf(cell, sizeof cell, "%zu / %d", f.first->first, f.first->second.minimalBytes);
+    std::printf(" %22s", cell);
+  }
+  std::printf("\n");
+  if (all.empty()) return;
+  for (size_t i = 0; i < all.front().steps.size(); ++i) {
+    if (all.front().steps[i].name.empty()) continue;
+    std::printf("%-38s", all.front().steps[i].name.c_str());
+    for (const auto& f : all) {
+      const StepFigures& step = f.steps[i];
+      char cell[64];
+      std::snprintf(cell, sizeof cell, "%zu / %d (%lld)", step.bytes, step.least.minimalBytes,
+                    step.writes);
+      std::printf(" %22s", cell);
+    }
+    std::printf("\n");
+  }
+  // The questions after the first, as one: each should be one update.
+  std::printf("%-38s", "END: questions 2 to 20, mean");
+  for (const auto& f : all) {
+    double bytes = 0, least = 0, writes = 0;
+    int count = 0;
+    for (const StepFigures& step : f.steps) {
+      if (!step.question) continue;
+      bytes += static_cast<double>(step.bytes);
+      least += step.least.minimalBytes;
+      writes += static_cast<double>(step.writes);
+      ++count;
+    }
+    char cell[64];
+    if (count > 0)
+      std::snprintf(cell, sizeof cell, "%.0f / %.0f (%.1f)", bytes / count, least / count,
+                    writes / count);
+    std::printf(" %22s", cell);
+  }
+  std::printf("\n");
 }
 
 bool onPath(const char* program) {
@@ -429,5 +673,25 @@ int main(int argc, char** argv) {
   }
   std::printf("Waiting measured over %lld s.\n", static_cast<long long>(idleLength.count()));
   printTable(all);
+
+  char pattern[] = "/tmp/terminal-bench-XXXXXX";
+  if (::mkdtemp(pattern) == nullptr) return 1;
+  std::filesystem::path drive = std::filesystem::path(pattern) / "drive";
+  if (!makeDrive(drive)) {
+    std::fprintf(stderr, "could not make the configuration with krvacon import\n");
+    return 1;
+  }
+  std::vector<ConfiguratorFigures> screens;
+  for (const std::string& terminal : terminals) {
+    std::fprintf(stderr, "measuring the configurator under TERM=%s ...\n", terminal.c_str());
+    ConfiguratorFigures figures;
+    if (benchConfigurator(terminal, drive, figures)) {
+      screens.push_back(figures);
+    } else {
+      ++failures;
+    }
+  }
+  std::filesystem::remove_all(pattern);
+  printConfiguratorTable(screens);
   return failures == 0 ? 0 : 1;
 }

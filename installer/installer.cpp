@@ -47,6 +47,7 @@ int Installer::run() {
   // under; this platform has none to switch off.
   terminationCode_ = TerminationCode::Completed;
   pc_.screen().writeAt(12, 34, "Processing...");
+  pc_.screen().flush();  // on the screen while the C disk is searched
 
   Detection detection = detectExistingFiles(pc_.dos(), installCatalogue_);
   if (detection.error != platform::DosError::None) {
@@ -59,6 +60,7 @@ int Installer::run() {
   specialKeys_.disableSpecialKeys();
   if (terminationCode_ != TerminationCode::Completed) return terminate();
 
+  pc_.screen().flush();  // the probe allocates the space it asks about, then the batch file
   Completion completion = completeInstallation(pc_.dos(), installCatalogue_);
   totalRequired_ = completion.totalRequired;
   terminationCode_ = completion.terminationCode;

@@ -45,14 +45,18 @@ KeySequences readCapabilities() {
   return sequences;
 }
 
+constexpr std::string_view kMouseReport = "\x1b[M";
+constexpr size_t kMouseReportLength = 6;
+
 bool isFinalByte(uint8_t b) {
   return b >= 0x40 && b <= 0x7E;
 }
 
 // What terminals send beyond their terminfo entries: xterm's normal-mode cursor keys and its
 // CSI H / CSI F, the vt220 editing and function keys (CSI n ~), rxvt's Home and End and its
-// shifted keys (CSI n $, CSI a to d; the PC's shifted grey keys give the same scan codes), and
-// the Linux console's F1 to F5 (CSI [ A to E) and Shift+Tab (ESC Tab).
+// shifted keys (CSI n $, CSI a to d; the PC's shifted grey keys give the same scan codes), the
+// Linux console's F1 to F5 (CSI [ A to E) and Shift+Tab (ESC Tab), and the other introducer of
+// F1 to F4 (CSI P to S) and of Shift+Tab (SS3 Z), which terminals in the other keypad mode send.
 const KeySequences& wellKnownSequences() {
   static const KeySequences sequences = [] {
     KeySequences s;
@@ -77,8 +81,10 @@ const KeySequences& wellKnownSequences() {
       ext("\x1b[" + std::to_string(number) + "~", scanCode);
       ext("\x1b[" + std::to_string(number) + "$", scanCode);
     }
-    for (int n = 1; n <= 4; ++n)
+    for (int n = 1; n <= 4; ++n) {
       ext(std::string("\x1bO") + static_cast<char>('O' + n), scan::function(n));
+      ext(std::string("\x1b[") + static_cast<char>('O' + n), scan::function(n));
+    }
     for (int n = 1; n <= 5; ++n) {
       ext("\x1b[" + std::to_string(10 + n) + "~", scan::function(n));
       ext(std::string("\x1b[[") + static_cast<char>('@' + n), scan::function(n));
@@ -87,6 +93,7 @@ const KeySequences& wellKnownSequences() {
     for (int n = 6; n <= 10; ++n)
       ext("\x1b[" + std::to_string(laterFunctionKeys[n - 6]) + "~", scan::function(n));
     ext("\x1b[Z", scan::ShiftTab);
+    ext("\x1bOZ", scan::ShiftTab);
     ext("\x1b\t", scan::ShiftTab);
     s.emplace_back("\x1bOM", Key::character(ch::Enter));  // the keypad's Enter
     return s;
@@ -163,14 +170,19 @@ KeyDecoder::KeyDecoder(const KeySequences& sequences, bool utf8, Time escapeDela
   for (const auto& [sequence, key] : wellKnownSequences()) add(sequence, key);
   // A terminal sends the cursor keys as ESC O x in application mode and as ESC [ x otherwise;
   // terminfo lists one form, and terminals do not always follow the mode they were told.
+  // Not the keypad's Enter (ESC O M): ESC [ M starts a mouse report.
   for (const auto& [sequence, key] : fromTerminfo) {
     if (sequence.size() == 3 && (sequence[1] == 'O' || sequence[1] == '[') &&
-        isFinalByte(static_cast<uint8_t>(sequence[2]))) {
+        isFinalByte(static_cast<uint8_t>(sequence[2])) && sequence != "\x1bOM" &&
+        sequence != "\x1b[M") {
       std::string other = sequence;
       other[1] = sequence[1] == 'O' ? '[' : 'O';
       add(other, key);
     }
   }
+  // An entry that names ESC [ M as a key (the SCO console's F1) means that key.
+  for (const auto& [known, ignored] : sequences_)
+    mouseReports_ = mouseReports_ && known != kMouseReport;
 }
 
 void KeyDecoder::feed(std::string_view bytes, Time now) {
@@ -229,6 +241,13 @@ Key KeyDecoder::next(Time now) {
     auto first = static_cast<uint8_t>(pending_[0]);
 
     if (first == ch::Escape) {
+      // A mouse report (ESC [ M and three bytes), from a terminal that another program left
+      // reporting: no key, and its bytes must not be typed into a field.
+      if (mouseReports_ && pending_.starts_with(kMouseReport)) {
+        if (pending_.size() < kMouseReportLength && !timedOut) return {};
+        pending_.erase(0, std::min(pending_.size(), kMouseReportLength));
+        continue;
+      }
       Key key;
       size_t length = 0;
       Match match = matchSequence(key, length);

@@ -56,6 +56,7 @@ class KeyDecoder {
   bool utf8_;
   Time escapeDelay_;
   std::string pending_;
+  bool mouseReports_ = true;   // ESC [ M starts a mouse report, not a key
   bool altCharacter_ = false;  // the next character came with an Escape: Alt and a key the PC lacks
   Time lastByte_{};
 };

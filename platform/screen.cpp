@@ -23,11 +23,6 @@ void TextScreen::scrollUp() {
 }
 
 void TextScreen::newLine() {
-  lineFeed();
-  teletypeOutput();
-}
-
-void TextScreen::lineFeed() {
   cursorColumn_ = 1;
   if (cursorRow_ == kRows) {
     scrollUp();
@@ -40,12 +35,11 @@ void TextScreen::write(std::string_view codes) {
   for (char c : codes) {
     at(cursorRow_, cursorColumn_) = Cell{static_cast<uint8_t>(c), attribute_};
     if (cursorColumn_ == kColumns) {
-      lineFeed();
+      newLine();
     } else {
       ++cursorColumn_;
     }
   }
-  if (!codes.empty()) teletypeOutput();
 }
 
 void TextScreen::putCharacters(int row, int column, std::string_view codes) {
@@ -73,18 +67,29 @@ std::string TextScreen::rowAttributes(int row) const {
   std::string out;
   for (int c = 1; c <= kColumns; ++c) {
     switch (at(row, c).attribute) {
-      case attr::Normal: out += '.'; break;
-      case attr::Reverse: out += 'R'; break;
-      case attr::BlinkReverse: out += 'B'; break;
-      case attr::Bright: out += 'H'; break;
-      default: out += '?'; break;
+      case attr::Normal:
+        out += '.';
+        break;
+      case attr::Reverse:
+        out += 'R';
+        break;
+      case attr::BlinkReverse:
+        out += 'B';
+        break;
+      case attr::Bright:
+        out += 'H';
+        break;
+      default:
+        out += '?';
+        break;
     }
   }
   return out;
 }
 
 std::string TextScreen::dump() const {
-  std::string out = "    +--------------------------------------------------------------------------------+\n";
+  std::string out =
+      "    +--------------------------------------------------------------------------------+\n";
   for (int r = 1; r <= kRows; ++r) {
     out += (r < 10 ? "  " : " ") + std::to_string(r) + " |" + rowText(r) + "|\n";
   }

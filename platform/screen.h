@@ -61,10 +61,15 @@ class TextScreen {
   // Text past column 80 continues on the next row and stops at the end of the screen.
   void putCharacters(int row, int column, std::string_view codes);
 
-  // Called after each piece of teletype output (write, newLine and what uses them), so that a
-  // real display shows it when it is written, as the PC's does, and not only at the next key
-  // wait. Direct buffer writes do not call it. Not copied with the screen.
-  void setTeletypeListener(std::function<void()> listener) { listener_.call = std::move(listener); }
+  // Says that a step that may take long follows (an allocation, a flush to the disk, a folder
+  // search): a real display shows what has been written so far now, not at the next key wait,
+  // so that a banner or a progress line is seen while the step works. Teletype output and
+  // direct buffer writes alike are gathered until then, so a screen built of many writes goes
+  // out as one update. The listener is not copied with the screen.
+  void flush() {
+    if (listener_.call) listener_.call();
+  }
+  void setFlushListener(std::function<void()> listener) { listener_.call = std::move(listener); }
 
   void setAttribute(uint8_t attribute) { attribute_ = attribute; }
   uint8_t attribute() const { return attribute_; }
@@ -99,10 +104,6 @@ class TextScreen {
 
   static int index(int row, int column) { return (row - 1) * kColumns + (column - 1); }
   void scrollUp();
-  void lineFeed();
-  void teletypeOutput() {
-    if (listener_.call) listener_.call();
-  }
 
   std::array<Cell, kRows * kColumns> cells_{};
   int cursorRow_ = 1;

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -20,8 +19,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/terminal_paint.h"
 #include "platform/terminal_text.h"
 
 namespace platform {
@@ -34,6 +33,7 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQU
 // State the signal handlers reach; only one terminal is running at a time.
 volatile sig_atomic_t gTerminationSignal = 0;
 volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gContinued = 0;
 int gWakeFd = -1;  // write end of the self-pipe that wakes a waiting poll
 int gTerminalFd = STDOUT_FILENO;
 char gResetBytes[512];
@@ -60,6 +60,16 @@ extern "C" void onTerminationSignal(int signalNumber) {
 
 extern "C" void onResize(int) {
   int savedErrno = errno;
+  gResized = 1;
+  wakePoll();
+  errno = savedErrno;
+}
+
+// After a suspension curses has put back only what it knows of the screen, which is none of the
+// cells: everything is sent again, at the size the terminal has now.
+extern "C" void onContinue(int) {
+  int savedErrno = errno;
+  gContinued = 1;
   gResized = 1;
   wakePoll();
   errno = savedErrno;
@@ -121,23 +131,6 @@ std::string terminalName() {
   return type ? type : "not set";
 }
 
-// A terminal that cannot place the cursor (dumb, a printing terminal) would smear the panels
-// along one line; it is refused like a terminal that terminfo does not know.
-void checkCursorAddressing() {
-  TERMINAL* saved = cur_term;
-  int error = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
-    set_curterm(saved);
-    throw TerminalUnavailable("cannot use the terminal (TERM=" + terminalName() + ")");
-  }
-  const char* cup = tigetstr(const_cast<char*>("cup"));
-  bool addressable = cup != nullptr && cup != reinterpret_cast<const char*>(-1);
-  del_curterm(set_curterm(saved));
-  if (!addressable)
-    throw TerminalUnavailable("cannot use the terminal (TERM=" + terminalName() +
-                              "): it cannot move the cursor");
-}
-
 // The one line left on the terminal when a signal ends the program.
 std::string signalReason(int signalNumber) {
   switch (signalNumber) {
@@ -150,16 +143,6 @@ std::string signalReason(int signalNumber) {
     default:
       return "ended by signal " + std::to_string(signalNumber);
   }
-}
-
-// The PC's colour numbers (blue 1, green 2, cyan 3, red 4, ...) in curses' order.
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-short colourPair(int foreground, int background) {
-  if (foreground == 7 && background == 0) return 0;
-  if (foreground == 0 && background == 0) return 7;
-  return static_cast<short>(background * 8 + foreground);
 }
 
 class TerminalPc : public Pc {
@@ -187,7 +170,6 @@ class TerminalPc : public Pc {
   void draw(bool placeCursor);
   // The next decoded key; keys typed while the screen is hidden are dropped.
   Key nextKey();
-  void putCell(int row, int column, const Cell& cell);
   // Blocks until input, a signal, or (timeoutMs >= 0) the time-out.
   void waitForInput(int timeoutMs);
 
@@ -198,15 +180,13 @@ class TerminalPc : public Pc {
   bool colour_ = false;
   int wakePipe_[2] = {-1, -1};
 
-  // What the terminal shows now, so a poll sends only what changed.
-  std::array<Cell, TextScreen::kRows * TextScreen::kColumns> shown_{};
-  bool shownValid_ = false;
+  // Knows what the terminal shows, so a poll sends only what changed.
+  std::optional<TerminalPainter> painter_;
+  std::string civis_;
+  std::string cnorm_;
   bool cursorKnown_ = false;
-  bool cursorPlaced_ = false;  // the terminal's cursor is where the PC's cursor was last drawn
   bool cursorShown_ = false;
   bool blockShown_ = false;
-  int cursorRow_ = 0;
-  int cursorColumn_ = 0;
 
   int rows_ = -1;
   int columns_ = -1;
@@ -227,11 +207,27 @@ TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 
-  checkCursorAddressing();
   gHaveShellModes = ::tcgetattr(gTerminalFd, &gShellModes) == 0;
+  // Before curses starts: it then leaves SIGINT, SIGTERM and SIGWINCH to these handlers instead
+  // of installing its own first (which would end the program from inside a signal handler), and
+  // installs only its SIGTSTP.
+  installSignalHandlers();
   terminal_ = newterm(nullptr, stdout, stdin);
-  if (terminal_ == nullptr)
+  if (terminal_ == nullptr) {
+    restoreSignalHandlers();
     throw TerminalUnavailable("cannot use the terminal (TERM=" + terminalName() + ")");
+  }
+  // A terminal that cannot place the cursor (dumb, a printing terminal) would smear the panels
+  // along one line; it is refused like a terminal that terminfo does not know. Curses has sent
+  // nothing yet.
+  if (capability("cup") == nullptr) {
+    delscreen(terminal_);
+    terminal_ = nullptr;
+    if (gHaveShellModes) ::tcsetattr(gTerminalFd, TCSANOW, &gShellModes);
+    restoreSignalHandlers();
+    throw TerminalUnavailable("cannot use the terminal (TERM=" + terminalName() +
+                              "): it cannot move the cursor");
+  }
   cbreak();
   noecho();
   nonl();
@@ -249,15 +245,14 @@ TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
   }
   def_prog_mode();
 
-  // Plain xterm has exactly 64 colour pairs, so they are numbered background * 8 + foreground.
-  // White on black needs none (it is pair 0), which frees its number for black on black.
-  if (has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 64) {
-    colour_ = true;
-    for (int background = 0; background < 8; ++background)
-      for (int foreground = 0; foreground < 8; ++foreground)
-        if (short pair = colourPair(foreground, background); pair != 0)
-          init_pair(pair, kCursesColour[foreground], kCursesColour[background]);
-  }
+  // Curses sends what starts the terminal (the alternate screen, modes) with its first update;
+  // the cells are then painted here, not by curses.
+  doupdate();
+  TerminalCapabilities capabilities = currentTerminalCapabilities(has_colors());
+  colour_ = capabilities.colour;
+  painter_.emplace(std::move(capabilities), utf8_);
+  civis_ = capabilityBytes(capability("civis"));
+  cnorm_ = capabilityBytes(capability("cnorm"));
 
   // The application keypad mode is what terminfo's key strings describe.
   writeToTerminal(capabilityBytes(capability("smkx")));
@@ -281,11 +276,8 @@ TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
   gResetLength = std::min(reset.size(), sizeof gResetBytes);
   std::memcpy(gResetBytes, reset.data(), gResetLength);
 
-  werase(stdscr);
-  clearok(curscr, TRUE);
-  installSignalHandlers();
   followTerminalSize();
-  screen_.setTeletypeListener([this] { present(/*placeCursor=*/false); });
+  screen_.setFlushListener([this] { present(/*placeCursor=*/false); });
 }
 
 void TerminalPc::installSignalHandlers() {
@@ -307,9 +299,13 @@ void TerminalPc::installSignalHandlers() {
   action.sa_handler = onResize;
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGWINCH, &action, &gPreviousActions[SIGWINCH]);
+  gContinued = 0;
+  action.sa_handler = onContinue;
+  ::sigaction(SIGCONT, &action, &gPreviousActions[SIGCONT]);
 }
 
 void TerminalPc::restoreSignalHandlers() {
+  ::sigaction(SIGCONT, &gPreviousActions[SIGCONT], nullptr);
   ::sigaction(SIGWINCH, &gPreviousActions[SIGWINCH], nullptr);
   for (int signalNumber : kFatalSignals)
     ::sigaction(signalNumber, &gPreviousActions[signalNumber], nullptr);
@@ -325,7 +321,7 @@ void TerminalPc::restoreSignalHandlers() {
 void TerminalPc::finish(bool printScreen) {
   if (finished_) return;
   finished_ = true;
-  screen_.setTeletypeListener(nullptr);
+  screen_.setFlushListener(nullptr);
   writeToTerminal(resetCursor_);
   writeToTerminal(capabilityBytes(capability("rmkx")));
   curs_set(1);
@@ -365,54 +361,27 @@ void TerminalPc::followTerminalSize() {
   if (height != LINES || width != COLS) resizeterm(height, width);
 
   // Everything is sent again: after a resize nobody knows what the terminal still shows.
-  werase(stdscr);
-  clearok(curscr, TRUE);
-  shownValid_ = false;
+  painter_->forget();
   cursorKnown_ = false;
   tooSmall_ = height < TextScreen::kRows || width < TextScreen::kColumns;
   if (tooSmall_) {
     std::string request = "Please enlarge the terminal to 80 x 25 (it is " + std::to_string(width) +
                           " x " + std::to_string(height) + ")";
-    mvwaddnstr(stdscr, 0, 0, request.c_str(), width);
-    curs_set(0);
-    wnoutrefresh(stdscr);
-    doupdate();
+    request.resize(std::min(request.size(), static_cast<size_t>(width)));
+    writeToTerminal(capabilityBytes(capability("sgr0")) + capabilityBytes(capability("clear")) +
+                    request + civis_);
   }
-}
-
-void TerminalPc::putCell(int row, int column, const Cell& cell) {
-  uint8_t a = cell.attribute;
-  attr_t attributes = A_NORMAL;
-  short pair = 0;
-  if (a & 0x08) attributes |= A_BOLD;
-  if (a & 0x80) attributes |= A_BLINK;
-  int foreground = a & 0x07;
-  int background = (a >> 4) & 0x07;
-  // White on black is colour pair 0 (curses' white on black, as no default colours are asked
-  // for) and black on white its reverse video. Curses puts the terminal back to pair 0 after
-  // every update, so the cells the programs type into need no colour changes: a typed character
-  // costs one byte instead of some thirty.
-  bool normal = foreground == 7 && background == 0;
-  bool reverse = foreground == 0 && background == 7;
-  if (reverse) {
-    attributes |= A_REVERSE;
-  } else if (!normal && colour_) {
-    pair = colourPair(foreground, background);
-  } else if (!normal && background != 0) {
-    attributes |= A_REVERSE;
-  }
-  wchar_t glyph[2] = {static_cast<wchar_t>(cp437::toUnicode(cell.ch)), 0};
-  if (!utf8_) glyph[0] = static_cast<wchar_t>(cp437::toAscii(cell.ch));
-  cchar_t drawn;
-  setcchar(&drawn, glyph, attributes, pair, nullptr);
-  // The bottom right cell reports an error (the cursor cannot move on) but is drawn.
-  mvwadd_wch(stdscr, row - 1, column - 1, &drawn);
 }
 
 void TerminalPc::present(bool placeCursor) {
-  // Output written while curses is busy drawing (nothing does that now) would re-enter it.
+  // A flush from inside a draw (nothing does that) would re-enter it.
   if (finished_ || drawing_) return;
   drawing_ = true;
+  if (gContinued) {
+    gContinued = 0;
+    painter_->forget();
+    cursorKnown_ = false;
+  }
   if (gResized) followTerminalSize();
   draw(placeCursor);
   drawing_ = false;
@@ -420,55 +389,22 @@ void TerminalPc::present(bool placeCursor) {
 
 void TerminalPc::draw(bool placeCursor) {
   if (tooSmall_) return;
-  bool changed = false;
-  for (int row = 1; row <= TextScreen::kRows; ++row) {
-    for (int column = 1; column <= TextScreen::kColumns; ++column) {
-      const Cell& cell = screen_.at(row, column);
-      Cell& shown = shown_[(row - 1) * TextScreen::kColumns + (column - 1)];
-      if (shownValid_ && cell == shown) continue;
-      putCell(row, column, cell);
-      shown = cell;
-      changed = true;
+  std::string out;
+  painter_->paint(screen_, out);
+  if (placeCursor) {
+    bool visible = screen_.cursorVisible();
+    bool block = screen_.cursorShape().isBlock();
+    if (visible) painter_->moveCursor(screen_.cursorRow(), screen_.cursorColumn(), out);
+    if (!cursorKnown_ || visible != cursorShown_) out += visible ? cnorm_ : civis_;
+    if (visible && !blockCursor_.empty() &&
+        (!cursorKnown_ || block != blockShown_ || !cursorShown_)) {
+      out += block ? blockCursor_ : underlineCursor_;
+      blockShown_ = block;
     }
+    cursorKnown_ = true;
+    cursorShown_ = visible;
   }
-  shownValid_ = true;
-  if (!placeCursor) {
-    if (changed) {
-      leaveok(stdscr, TRUE);
-      wnoutrefresh(stdscr);
-      doupdate();
-      cursorPlaced_ = false;
-    }
-    return;
-  }
-
-  bool visible = screen_.cursorVisible();
-  bool block = screen_.cursorShape().isBlock();
-  if (!cursorKnown_ || visible != cursorShown_) {
-    curs_set(visible ? 1 : 0);
-    changed = true;
-  }
-  std::string_view shape;
-  if (visible && !blockCursor_.empty() &&
-      (!cursorKnown_ || block != blockShown_ || !cursorShown_)) {
-    shape = block ? blockCursor_ : underlineCursor_;
-    blockShown_ = block;
-  }
-  if (visible && (!cursorKnown_ || !cursorPlaced_ || screen_.cursorRow() != cursorRow_ ||
-                  screen_.cursorColumn() != cursorColumn_))
-    changed = true;
-  cursorKnown_ = true;
-  cursorShown_ = visible;
-  cursorRow_ = screen_.cursorRow();
-  cursorColumn_ = screen_.cursorColumn();
-  if (changed) {
-    leaveok(stdscr, visible ? FALSE : TRUE);
-    if (visible) wmove(stdscr, cursorRow_ - 1, cursorColumn_ - 1);
-    wnoutrefresh(stdscr);
-    doupdate();
-  }
-  cursorPlaced_ = true;
-  writeToTerminal(shape);  // after doupdate, which has sent all curses had
+  writeToTerminal(out);
 }
 
 void TerminalPc::waitForInput(int timeoutMs) {
@@ -523,7 +459,9 @@ void TerminalPc::beep() {
 
 int runOnTerminal(const std::function<int(Pc&)>& program,
                   const std::function<std::string()>& signalNote) {
-  std::setlocale(LC_ALL, "");
+  // Only the character type matters here (UTF-8 or not, and curses' wide characters); loading
+  // every category of the locale costs a dozen files at each start.
+  std::setlocale(LC_CTYPE, "");
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "%s: needs a terminal: standard input and output must be one\n",
                  program_invocation_short_name);

@@ -30,6 +30,7 @@ FileProbe probeFile(const platform::Dos& dos, std::string_view name) {
 FileCheck checkFileAccess(forms::Forms& forms, std::string_view name, bool& problemReported) {
   const std::string_view fileName = config::trimRight(name);
   for (;;) {
+    forms.screen().flush();  // the search may take long on a slow or remote drive
     const FileProbe probe = probeFile(forms.pc().dos(), fileName);
     if (probe.state == FileState::Found) return {FileAccess::Found, probe.blocks};
     problemReported = true;

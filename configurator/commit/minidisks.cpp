@@ -169,6 +169,7 @@ bool extendMinidisk(forms::Forms& forms, std::string_view name, uint32_t blocks,
   platform::TextScreen& screen = forms.screen();
   for (;;) {
     int result = allocation::Done;
+    screen.flush();  // reserving the space may take long
     allocateMinidiskFile(forms.pc().dos(), name, kBlockBytes, blocks, result);
     if (result == allocation::Done) return true;
     problemReported = true;

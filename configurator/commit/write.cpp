@@ -37,6 +37,7 @@ bool writeConfiguration(forms::Forms& forms, const config::Configuration& config
   using Status = config::FileWrite::Status;
   forms.showBanner(kBanner, kBannerColumn);
   platform::TextScreen& screen = forms.screen();
+  screen.flush();  // the banner stays up while the file is written and flushed to the disk
   const config::FileWrite result = config::writeConfigurationFile(forms.pc().dos(), configuration);
   const std::string reason(platform::describe(result.error));
   switch (result.status) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <thread>
 
 #include "tests/e2e/tmux_session.h"
@@ -97,6 +98,62 @@ TEST(PlatformOnTerminal, LoneEscapeArrivesBeforeTheNextKeys) {
   std::this_thread::sleep_for(300ms);
   session.sendText("[A");
   EXPECT_TRUE(session.waitFor("History: Esc [ A "));
+}
+
+// ESCDELAY is the user's: with a long one, "[A" typed 300 ms after Escape still completes the
+// Up key's sequence; with a short one, Escape has long arrived by then.
+TEST(PlatformOnTerminal, TheUsersEscapeDelayDecidesWhatFollowsAnEscape) {
+  struct Case {
+    const char* escdelay;
+    const char* history;
+  };
+  for (const Case& c : {Case{"2000", "History: Up "}, Case{"20", "History: Esc [ A "}}) {
+    SCOPED_TRACE(std::string("ESCDELAY=") + c.escdelay);
+    TmuxSession session(demo({{"ESCDELAY", c.escdelay}}));
+    ASSERT_TRUE(session.waitFor(kReady));
+    session.sendKeys({"Escape"});
+    std::this_thread::sleep_for(300ms);
+    session.sendText("[A");
+    EXPECT_TRUE(session.waitFor(c.history, 4s));
+  }
+}
+
+// A program waiting at a panel sleeps in the kernel until something happens: no time-outs, no
+// polling. The kernel counts every time it gave up the processor.
+TEST(PlatformOnTerminal, IdleProgramBlocks) {
+  TmuxSession session(demo());
+  ASSERT_TRUE(session.waitFor(kReady));
+  std::this_thread::sleep_for(200ms);  // whatever it still had to send
+  std::vector<pid_t> pids = session.programPids();
+  ASSERT_EQ(pids.size(), 1u);
+  auto switches = [pid = pids.front()] {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.starts_with("voluntary_ctxt_switches:")) return std::stol(line.substr(24));
+    return -1L;
+  };
+  long before = switches();
+  std::this_thread::sleep_for(1s);
+  long after = switches();
+  ASSERT_GE(before, 0);
+  EXPECT_LE(after - before, 1) << "wake-ups in a second of waiting";
+  session.sendText("q");
+  EXPECT_TRUE(session.waitForExit());
+}
+
+// Suspended and continued, the program shows its whole screen again: curses, which puts the
+// terminal back on its own, does not know the cells.
+TEST(PlatformOnTerminal, ScreenComesBackAfterASuspension) {
+  TmuxSession session(demo());
+  ASSERT_TRUE(session.waitFor(kReady));
+  session.signal(SIGTSTP);
+  ASSERT_TRUE(session.waitForGone(kReady));
+  session.signal(SIGCONT);
+  ASSERT_TRUE(session.waitFor(kReady));
+  EXPECT_TRUE(session.waitFor("║ P L A T F O R M    D E M O"));
+  session.sendText("z");
+  EXPECT_TRUE(session.waitFor("Last key: z"));
 }
 
 TEST(PlatformOnTerminal, LineLeftByTheProgramStaysAfterItEnds) {

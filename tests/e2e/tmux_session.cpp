@@ -321,10 +321,11 @@ void TmuxSession::resize(int width, int height) {
   tmux({"resize-window", "-t", target_, "-x", std::to_string(width), "-y", std::to_string(height)});
 }
 
-void TmuxSession::signal(int signalNumber) {
+std::vector<pid_t> TmuxSession::programPids() const {
   // The pane's process is the shell that waits for the program: the program is its child.
   std::string shell = tmux({"display-message", "-p", "-t", target_, "#{pane_pid}"});
   long shellPid = std::stol(shell);
+  std::vector<pid_t> pids;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     std::string name = entry.path().filename();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -338,8 +339,13 @@ void TmuxSession::signal(int signalNumber) {
     char state = 0;
     long parent = 0;
     rest >> state >> parent;
-    if (parent == shellPid) ::kill(static_cast<pid_t>(std::stol(name)), signalNumber);
+    if (parent == shellPid) pids.push_back(static_cast<pid_t>(std::stol(name)));
   }
+  return pids;
+}
+
+void TmuxSession::signal(int signalNumber) {
+  for (pid_t pid : programPids()) ::kill(pid, signalNumber);
 }
 
 }  // namespace e2e

@@ -14,6 +14,7 @@
 // should show. The pane stays after the program ends, so what it left on the terminal can be read.
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
@@ -86,6 +87,8 @@ class TmuxSession {
   void resize(int width, int height);
   // Sends a signal to the program (SIGTERM, SIGINT, ...).
   void signal(int signalNumber);
+  // The program's process (the child of the pane's shell); empty once it has ended.
+  std::vector<pid_t> programPids() const;
 
  private:
   // Runs tmux with this session's server; throws when tmux cannot be run or fails.

@@ -45,14 +45,22 @@ class InstallerRun : public installer_testing::InstallerFixture {
 
 TEST_F(InstallerRun, OnAFreshDiskItWritesTheWholeBatchFileAndClearsTheScreenWithoutAKey) {
   std::string duringDetection;
+  std::string shownDuringDetection;  // what a terminal shows: the screen at the last flush
+  platform::TextScreen flushed;
+  pc.screen().setFlushListener([&] { flushed = pc.screen(); });
   pc.dos().faultHook = [&](FileOp op, const platform::DosName& name) {
-    if (op == FileOp::Open && name.fileName() == "CONFIG.1KR") duringDetection = row(12);
+    if (op == FileOp::Open && name.fileName() == "CONFIG.1KR") {
+      duringDetection = row(12);
+      shownDuringDetection = flushed.rowText(12);
+    }
     return DosError::None;
   };
   pc.screen().writeAt(1, 1, "what the previous program left");
   EXPECT_EQ(run(), 0);
+  pc.screen().setFlushListener(nullptr);
   EXPECT_EQ(duringDetection.substr(0, 46),
             std::string(33, ' ') + "Processing...");  // written over the old screen
+  EXPECT_EQ(shownDuringDetection, duringDetection);
   EXPECT_EQ(batchLineCount(), 30);
   EXPECT_TRUE(batchFile().ends_with(":NODEL\r\n\x1a"));
   EXPECT_TRUE(screenBlank()) << pc.screen().dump();

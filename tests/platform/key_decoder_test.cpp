@@ -152,8 +152,8 @@ TEST_P(TerminalKeys, SequencesDecodeToThePcKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeys, ::testing::ValuesIn(kTerminals),
-                         [](const auto& test) {
-                           std::string name = test.param.terminal;
+                         [](const auto& instance) {
+                           std::string name = instance.param.terminal;
                            for (char& c : name)
                              if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
@@ -297,6 +297,43 @@ TEST(KeyDecoderEscape, AltCombinationsAreExtendedKeys) {
     EXPECT_EQ(names(keys), c.keys) << hexBytes(c.bytes);
     EXPECT_TRUE(decoder.idle()) << hexBytes(c.bytes);
   }
+}
+
+// What terminals send in the other cursor mode, whatever the entry lists; and a mouse report
+// (ESC [ M and three bytes, from a terminal another program left reporting) is no key at all,
+// least of all the keypad's Enter (ESC O M), which differs from it in one byte.
+TEST(KeyDecoderEscape, BuiltInSequencesBeyondTerminfo) {
+  struct Case {
+    std::string bytes;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"\x1b[Px", "F1 x"},
+      {"\x1b[Qx", "F2 x"},
+      {"\x1b[Rx", "F3 x"},
+      {"\x1b[Sx", "F4 x"},
+      {"\x1bOZx", "BTab x"},
+      {"\x1b[M !!x", "x"},
+      {"\x1b[M#\x7f\x7f\r", "Enter"},
+      {"\x1bOMx", "Enter x"},
+  };
+  std::vector<std::pair<const char*, KeySequences>> tables = {{"no entry", {}}};
+  if (auto xterm = terminfoKeySequences("xterm")) tables.emplace_back("xterm", *xterm);
+  for (const auto& [table, sequences] : tables) {
+    for (const Case& c : cases) {
+      KeyDecoder decoder(sequences);
+      EXPECT_EQ(names(decodeAll(decoder, c.bytes)), c.keys) << table << ": " << hexBytes(c.bytes);
+    }
+  }
+  // Where the entry names ESC [ M as a key, it is that key.
+  KeyDecoder sco({{"\x1b[M", Key::extended(scan::F1)}});
+  EXPECT_EQ(names(decodeAll(sco, "\x1b[Mx")), "F1 x");
+  // A report cut short is held for the rest, then dropped.
+  KeyDecoder decoder({});
+  decoder.feed("\x1b[M ", 0ms);
+  EXPECT_EQ(decoder.next(10ms), Key{});
+  EXPECT_EQ(decoder.next(50ms), Key{});
+  EXPECT_TRUE(decoder.idle());
 }
 
 TEST(KeyDecoderEscape, TerminfoWinsOverTheWellKnownSequences) {

@@ -56,30 +56,28 @@ TEST(TextScreenTeletype, LastCellScrollsTheScreen) {
   EXPECT_EQ(screen.cursorColumn(), 1);
 }
 
-// The terminal shows teletype output when it is written: once per piece of output, however many
-// rows it wraps or scrolls, and never for direct buffer writes. A copy of the screen (a test's
-// snapshot) tells nobody.
-TEST(TextScreenTeletype, ListenerHearsOfEachPieceOfOutput) {
+// The terminal shows what was written when a slow step is announced (and at key waits, which
+// the screen does not see): output alone never tells it, so a screen of many writes is one
+// update. A copy of the screen (a test's snapshot) tells nobody.
+TEST(TextScreenFlush, OnlyAFlushTellsTheListener) {
   TextScreen screen;
   int calls = 0;
-  screen.setTeletypeListener([&calls] { ++calls; });
+  screen.setFlushListener([&calls] { ++calls; });
   screen.write(std::string(200, 'x'));
-  EXPECT_EQ(calls, 1);
   screen.newLine();
   screen.writeLine("line");
-  EXPECT_EQ(calls, 4);
-  screen.write("");
   screen.putCharacters(1, 1, "direct");
-  screen.clear();
-  EXPECT_EQ(calls, 4);
+  EXPECT_EQ(calls, 0);
+  screen.flush();
+  EXPECT_EQ(calls, 1);
 
   TextScreen copy = screen;
-  copy.write("x");
-  EXPECT_EQ(calls, 4);
+  copy.flush();
+  EXPECT_EQ(calls, 1);
   EXPECT_EQ(copy, copy);
-  screen.setTeletypeListener(nullptr);
-  screen.write("x");
-  EXPECT_EQ(calls, 4);
+  screen.setFlushListener(nullptr);
+  screen.flush();
+  EXPECT_EQ(calls, 1);
 }
 
 TEST(TextScreenBuffer, PutCharactersKeepsAttributesAndCursor) {

@@ -172,6 +172,30 @@ TEST(CommitConfiguration, AllocatedMinidisksStayWhenTheUserGoesBack) {
   EXPECT_EQ(commitConfiguration(t.forms, t.configuration), CommitOutcome::Written);
 }
 
+// The terminal shows the screen when a step that may take long is announced (a flush) and at
+// key waits: every file operation of END (a search, an allocation, the write and its flush to the
+// disk) comes after a flush of all that had been written, so that its banner, and no earlier
+// question, is what the user sees while it works.
+TEST(CommitConfiguration, EveryFileOperationFollowsAFlushOfTheScreen) {
+  Configurator t;
+  minidiskMissing(t);
+  platform::TextScreen& screen = t.pc.screen();
+  platform::TextScreen flushed;
+  screen.setFlushListener([&] { flushed = screen; });
+  std::vector<std::string> unflushed;
+  int operations = 0;
+  t.pc.dos().faultHook = [&](platform::FileOp, const platform::DosName& name) {
+    ++operations;
+    if (!(flushed == screen)) unflushed.push_back(name.fileName() + "\n" + screen.dump());
+    return platform::DosError::None;
+  };
+  t.pc.keys("YYN");
+  EXPECT_EQ(commitConfiguration(t.forms, t.configuration), CommitOutcome::Written);
+  screen.setFlushListener(nullptr);
+  EXPECT_GT(operations, 10);
+  EXPECT_EQ(unflushed, std::vector<std::string>{});
+}
+
 TEST(CommitConfiguration, AFailedWriteKeepsTheOldFileAndLeadsBackToTheMenu) {
   Configurator t;
   sound(t);
