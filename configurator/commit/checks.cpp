@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "configurator/commit/minidisks.h"
 #include "configurator/config/rules.h"
 
 namespace commit {
@@ -15,15 +16,15 @@ void startCheck(forms::Forms& forms, std::string_view banner, int column) {
   forms.screen().setCursor(3, 1);
 }
 
-bool printAll(forms::Forms& forms, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) forms.screen().writeLine(line);
-  return !lines.empty();
+bool printAll(forms::Forms& forms, const std::vector<Finding>& findings) {
+  for (const Finding& finding : findings) forms.screen().writeLine(finding.line);
+  return !findings.empty();
 }
 
 }  // namespace
 
-std::vector<std::string> linkProblems(const Configuration& configuration) {
-  std::vector<std::string> lines;
+std::vector<Finding> linkProblems(const Configuration& configuration) {
+  std::vector<Finding> lines;
   for (int slot = 0; slot < config::kUserSlots; ++slot) {
     if (!configuration.slotUsed(slot)) continue;
     for (int e = config::kFirstDevice; e <= config::kLastDevice; ++e) {
@@ -32,16 +33,17 @@ std::vector<std::string> linkProblems(const Configuration& configuration) {
       if (config::ownerHasMinidisk(configuration, link[device::ownerUserId],
                                    link[device::ownerVirtualAddress]))
         continue;
-      lines.push_back("User " + configuration.userId(slot) + " links to " +
-                      link[device::ownerUserId] + " " + link[device::ownerVirtualAddress] +
-                      " which does not exist");
+      lines.push_back(Finding{"User " + configuration.userId(slot) + " links to " +
+                                  link[device::ownerUserId] + " " +
+                                  link[device::ownerVirtualAddress] + " which does not exist",
+                              slot, e, -1, true});
     }
   }
   return lines;
 }
 
-std::vector<std::string> addressProblems(const Configuration& configuration) {
-  std::vector<std::string> lines;
+std::vector<Finding> addressProblems(const Configuration& configuration) {
+  std::vector<Finding> lines;
   for (int slot = 0; slot < config::kUserSlots; ++slot) {
     if (!configuration.slotUsed(slot)) continue;
     for (int e = config::kFirstDevice; e <= config::kLastDevice; ++e) {
@@ -55,7 +57,9 @@ std::vector<std::string> addressProblems(const Configuration& configuration) {
       }
       const std::string_view address = config::deviceAddress(configuration, slot, e);
       if (!config::isSystemAddress(configuration, address)) continue;
-      lines.push_back("User " + configuration.userId(slot) + conflict + std::string(address));
+      lines.push_back(
+          Finding{"User " + configuration.userId(slot) + conflict + std::string(address), slot, e,
+                  -1, false});
     }
   }
   return lines;
@@ -70,6 +74,16 @@ bool autologUserDefined(const Configuration& configuration) {
 std::string autologProblem(const Configuration& configuration) {
   return "AUTOLOG user " + configuration.setting(config::setting::autologUserId) +
          " does not exist";
+}
+
+std::vector<Finding> endFindings(const platform::Dos& dos, const Configuration& configuration) {
+  std::vector<Finding> all = systemFileProblems(dos, configuration);
+  for (auto more : {linkProblems(configuration), addressProblems(configuration)})
+    all.insert(all.end(), more.begin(), more.end());
+  if (!autologUserDefined(configuration))
+    all.push_back(
+        Finding{autologProblem(configuration), -1, 0, config::setting::autologUserId, false});
+  return all;
 }
 
 bool validateLinks(forms::Forms& forms, const Configuration& configuration) {

@@ -7,16 +7,30 @@
 
 #include "configurator/config/configuration.h"
 #include "configurator/forms/forms.h"
+#include "platform/dos.h"
 
 namespace commit {
 
-// The findings of the checks below as the lines END prints, in slot and entry order, for anything
-// that reports them without a screen.
-std::vector<std::string> linkProblems(const config::Configuration& configuration);
-std::vector<std::string> addressProblems(const config::Configuration& configuration);
+// One thing END's checks find, for anything that reports them without a screen.
+struct Finding {
+  std::string line;          // as END prints it
+  int slot = -1;             // the user concerned, or -1 (config::kNone)
+  int entry = 0;             // the device concerned, or 0
+  int setting = -1;          // the system setting concerned, or -1
+  bool mayPassOver = false;  // END asks whether to go on, and the user may
+};
+
+// The findings of the checks below, in slot and entry order.
+std::vector<Finding> linkProblems(const config::Configuration& configuration);
+std::vector<Finding> addressProblems(const config::Configuration& configuration);
 // True when there is no autolog user or it is a defined user.
 bool autologUserDefined(const config::Configuration& configuration);
 std::string autologProblem(const config::Configuration& configuration);
+
+// Everything END's checks find, in END's order: the system files (on `dos`), the links, the
+// device addresses, the autolog user.
+std::vector<Finding> endFindings(const platform::Dos& dos,
+                                 const config::Configuration& configuration);
 
 // Lists every link whose owner has no minidisk at the owner's address. True when one was listed.
 bool validateLinks(forms::Forms& forms, const config::Configuration& configuration);

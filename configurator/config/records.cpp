@@ -87,7 +87,11 @@ class Loader {
     // A file the configurator never writes may hold user records before any USER record; they
     // have no user to belong to.
     bool belongsToUser = keyword == MDSK || keyword == LINK || keyword == STOR || keyword == AIPL;
-    if (belongsToUser && user_ < 0) return true;
+    if (belongsToUser && user_ < 0) {
+      report_.damage.push_back("Record " + std::to_string(report_.records) + " (" + word +
+                               ") belongs to no user: it is skipped");
+      return true;
+    }
 
     std::string value;
     switch (keyword) {
@@ -208,6 +212,11 @@ LoadReport readConfigurationImage(std::string_view image, Configuration& configu
     ++report.records;
     if (!loader.apply(convertRecord(image.substr(offset, kRecordLength)))) return report;
   }
+  if (image.size() % kRecordLength != 0)
+    report.damage.push_back("Record " + std::to_string(image.size() / kRecordLength + 1) +
+                            " is cut short: the file ends " +
+                            std::to_string(image.size() % kRecordLength) +
+                            " bytes into it, and what followed is lost");
   if (report.records == 0) {
     report.lines = {" ", "", "Configuration File Not Found. Using Defaults."};
     report.messageShown = true;

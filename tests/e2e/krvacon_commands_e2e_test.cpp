@@ -75,7 +75,8 @@ TEST_F(Subcommands, ExportImportShowAndCheckFromTheCommandLine) {
                               "blockCount": "100", "accessMode": "W"}]}]})";
   Result r = run({"import", "--allocate", "-"}, password, json);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "C:MAINT.191 allocated: 100 blocks\nCONFIG.1KR written\n");
+  EXPECT_EQ(r.out,
+            "C:MAINT.191 allocated: 100 blocks\n" + (c / "CONFIG.1KR").string() + " written\n");
   EXPECT_EQ(std::filesystem::file_size(c / "MAINT.191"), 51200u);
   const std::string written = c.read("CONFIG.1KR");
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -88,14 +90,17 @@ TEST_P(ProgramOptions, HelpAndVersionAnswerAndTouchNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(drive.path()));
 }
 
-TEST_P(ProgramOptions, AnythingElseGivesTheUsageOnStandardErrorAndStatusTwo) {
+TEST_P(ProgramOptions, AnythingElseGivesOneLineAndWhereToLookOnStandardErrorAndStatusTwo) {
+  const std::string name = std::filesystem::path(GetParam().program).filename().string();
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{"--bogus"}, {"-q"}, {"TKRVALC.BAT"}}) {
     SCOPED_TRACE(arguments.back());
     Outcome refused = start(arguments);
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.out, "");
-    EXPECT_NE(refused.err.find(GetParam().usage), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.rfind(name + ": ", 0), 0u) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 2) << refused.err;
+    EXPECT_NE(refused.err.find("\nTry '" + name + " --help'.\n"), std::string::npos) << refused.err;
   }
   EXPECT_TRUE(std::filesystem::is_empty(drive.path()));
 }

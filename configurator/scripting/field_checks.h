@@ -9,7 +9,7 @@
 
 #include "configurator/config/configuration.h"
 
-namespace flow {
+namespace scripting {
 
 // Where a value sits: the system settings, the option or the password (slot kNone), a user's
 // environment (entry 0) or one of its devices.
@@ -40,4 +40,4 @@ std::vector<FieldProblem> checkConfigurationFields(const config::Configuration& 
 // fit is left for checkConfigurationFields to report.
 void dropBlanksBeyondFields(config::Configuration& configuration);
 
-}  // namespace flow
+}  // namespace scripting

@@ -1,4 +1,4 @@
-#include "configurator/flow/commands.h"
+#include "configurator/scripting/scripting.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "configurator/commit/checks.h"
 #include "configurator/config/writer.h"
-#include "configurator/flow/json_schema.h"
+#include "configurator/scripting/json_schema.h"
 #include "tests/configurator/commit/commit_fixture.h"
 #include "tests/configurator/config/file_images.h"
 
@@ -29,6 +29,13 @@ Lines lines(const std::string& text) {
   Lines out;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// Standard error's lines as the program prints them.
+Lines faults(const Lines& texts) {
+  Lines out;
+  for (const std::string& text : texts) out.push_back("krvacon: " + text);
   return out;
 }
 
@@ -91,34 +98,35 @@ class Commands : public ::testing::Test {
     t.machine.c.write("CONFIG.1KR", config::encodeConfiguration(c));
   }
   std::string file() const { return t.machine.c.read("CONFIG.1KR"); }
+  std::string cPath() const { return (t.machine.c / "CONFIG.1KR").string(); }
   bool exists(std::string_view name) const { return t.machine.c.exists(name); }
   platform::Dos& drives() { return t.pc.dos(); }
-  flow::PasswordSource password() {
+  scripting::PasswordSource password() {
     return [this] { return typed; };
   }
 
   Outcome show(bool secrets = false) {
-    flow::ShowOptions options{"", secrets, password()};
+    scripting::ShowOptions options{{}, secrets, false, password()};
     return run([&](std::ostream& o, std::ostream& e) {
-      return flow::showCommand(drives(), options, o, e);
+      return scripting::showCommand(drives(), options, o, e);
     });
   }
   Outcome check() {
     return run([&](std::ostream& o, std::ostream& e) {
-      return flow::checkCommand(drives(), flow::CheckOptions{}, o, e);
+      return scripting::checkCommand(drives(), scripting::CheckOptions{}, o, e);
     });
   }
   Outcome exportJson() {
-    flow::ExportOptions options{"", password()};
+    scripting::ExportOptions options{{}, password()};
     return run([&](std::ostream& o, std::ostream& e) {
-      return flow::exportCommand(drives(), options, o, e);
+      return scripting::exportCommand(drives(), options, o, e);
     });
   }
   Outcome import(const std::string& json, bool allocate = false) {
     std::istringstream in(json);
-    flow::ImportOptions options{"-", "", allocate, password(), &in};
+    scripting::ImportOptions options{"-", {}, allocate, password(), &in};
     return run([&](std::ostream& o, std::ostream& e) {
-      return flow::importCommand(drives(), options, o, e);
+      return scripting::importCommand(drives(), options, o, e);
     });
   }
 
@@ -159,12 +167,12 @@ TEST_F(Commands, ExportThenImportGivesBackTheSameBytes) {
     EXPECT_EQ(exported.err, "");
     EXPECT_EQ(file(), before) << "export changed the file";
 
-    // Another file in between, so that the import must write every byte.
-    writeConfiguration(config_testing::defaults());
-    typed = "QUARTZ";
+    // The JSON holds no field blanks: the values that did not change take theirs from the file.
+    for (const char* blankAtTheEnd : {" \",", " \"\n"})
+      EXPECT_EQ(exported.out.find(blankAtTheEnd), std::string::npos) << exported.out;
     const Outcome imported = import(exported.out);
     ASSERT_EQ(imported.status, 0) << imported.err;
-    EXPECT_EQ(imported.out, "CONFIG.1KR written\n");
+    EXPECT_EQ(imported.out, cPath() + " written\n");
     EXPECT_TRUE(file() == before) << "the imported file differs";
     EXPECT_FALSE(exists("CONFIG.UT1"));
   }
@@ -195,7 +203,7 @@ TEST_F(Commands, ExportListsUsersAndDevicesInFileOrderWithVersionAndPasswords) {
 // ---- import refusals ----
 
 Json exampleJson() {
-  return Json::parse(flow::exportConfiguration(workedExample()));
+  return Json::parse(scripting::exportConfiguration(workedExample()));
 }
 
 TEST_F(Commands, ImportRefusesWhatTheScreensRefuseAndNamesItsPath) {
@@ -289,8 +297,8 @@ TEST_F(Commands, ImportRefusesWhatTheScreensRefuseAndNamesItsPath) {
     Json json = exampleJson();
     test.change(json);
     const Outcome r = import(json.dump());
-    EXPECT_EQ(r.status, flow::kCommandRefused);
-    EXPECT_EQ(lines(r.err), (Lines{test.line, "CONFIG.1KR has not been changed."}));
+    EXPECT_EQ(r.status, scripting::kCommandRefused);
+    EXPECT_EQ(lines(r.err), faults({test.line, cPath() + " has not been changed."}));
     EXPECT_TRUE(file() == before);
     EXPECT_FALSE(exists("CONFIG.UT1"));
   }
@@ -305,16 +313,16 @@ TEST_F(Commands, ImportReportsEveryFailureAndTakesNoBadJson) {
   json["users"][1]["devices"][0]["accessMode"] = "Q";
   Outcome r = import(json.dump());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(lines(r.err), (Lines{"/system/spoolFilesDrive: Invalid Drive ID in Field 2",
-                                 "/users/0/storageSize: Size of storage greater than 4096K",
-                                 "/users/1/devices/0/accessMode: Must be W or R in Field 4",
-                                 "CONFIG.1KR has not been changed."}));
+  EXPECT_EQ(lines(r.err), faults({"/system/spoolFilesDrive: Invalid Drive ID in Field 2",
+                                  "/users/0/storageSize: Size of storage greater than 4096K",
+                                  "/users/1/devices/0/accessMode: Must be W or R in Field 4",
+                                  cPath() + " has not been changed."}));
 
   for (const char* text : {"{", "", "[1, 2]", "\"version\""}) {
     SCOPED_TRACE(text);
     r = import(text);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("(JSON): "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("krvacon: (JSON): "), std::string::npos) << r.err;
   }
   EXPECT_TRUE(file() == before);
 }
@@ -341,10 +349,10 @@ TEST_F(Commands, ImportLeavesTheFileToAConfiguratorRunningOnTheDrive) {
   t.machine.c.write("CONFIG.UT1", std::string(49664, ' '));
   platform::Dos running(t.machine.folders());
   ASSERT_EQ(running.holdLock("CONFIG.UT1"), platform::DosError::None);
-  const Outcome r = import(flow::exportConfiguration(largest()));
-  EXPECT_EQ(r.status, flow::kCommandFileError);
-  EXPECT_EQ(lines(r.err), (Lines{"Another configurator is using this drive.",
-                                 "CONFIG.1KR has not been changed."}));
+  const Outcome r = import(scripting::exportConfiguration(largest()));
+  EXPECT_EQ(r.status, scripting::kCommandFileError);
+  EXPECT_EQ(lines(r.err), faults({"Another configurator is using this drive.",
+                                  cPath() + " has not been changed."}));
   EXPECT_TRUE(file() == before);
   EXPECT_EQ(t.machine.c.read("CONFIG.UT1"), std::string(49664, ' '));
 }
@@ -354,14 +362,14 @@ TEST_F(Commands, ImportLeavesTheFileToAConfiguratorRunningOnTheDrive) {
 TEST_F(Commands, AWrongOrMissingPasswordChangesNothingAndShowsNothing) {
   writeConfiguration(workedExample());
   const std::string before = file();
-  const std::string json = flow::exportConfiguration(typedOnTheScreens());
+  const std::string json = scripting::exportConfiguration(typedOnTheScreens());
   for (std::optional<std::string> attempt :
        {std::optional<std::string>("WRONG"), std::optional<std::string>("QUARTZ  X"),
         std::optional<std::string>(" QUARTZ"), std::optional<std::string>()}) {
     SCOPED_TRACE(attempt.value_or("(none)"));
     typed = attempt;
     for (const Outcome& r : {import(json), exportJson(), show(true)}) {
-      EXPECT_EQ(r.status, flow::kCommandRefused);
+      EXPECT_EQ(r.status, scripting::kCommandRefused);
       EXPECT_EQ(r.out, "");
       EXPECT_EQ(r.err.find("MPW"), std::string::npos);
     }
@@ -408,7 +416,7 @@ TEST_F(Commands, ShowHidesPasswordsUnlessAskedAndChangesNothing) {
 TEST_F(Commands, TheLoadersMessagesGoToStandardErrorAndAnEmptyFileStays) {
   Outcome r = show();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "Configuration File Not Found. Using Defaults.\n");
+  EXPECT_EQ(r.err, "krvacon: no " + cPath() + ": the built-in defaults are shown\n");
   EXPECT_NE(r.out.find("Users: 0"), std::string::npos);
 
   t.machine.c.write("CONFIG.1KR", "");
@@ -419,7 +427,7 @@ TEST_F(Commands, TheLoadersMessagesGoToStandardErrorAndAnEmptyFileStays) {
   t.machine.c.write("CONFIG.1KR", config_testing::records({"XYZ SECRET", "STOR 512"}));
   r = show();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(lines(r.err), (Lines{"THE TOKEN XYZ NOT RECOGNIZED"}));
+  EXPECT_EQ(lines(r.err), (Lines{"krvacon: warning: THE TOKEN XYZ NOT RECOGNIZED"}));
 }
 
 // ---- check ----
@@ -521,7 +529,7 @@ TEST_F(Commands, CheckExitsZeroWhenCleanAndTwoWhenTheFileCannotBeRead) {
   std::filesystem::remove(t.machine.c / "CONFIG.1KR");
   r = check();
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "Cannot read CONFIG.1KR: no such file\n");
+  EXPECT_EQ(r.err, "krvacon: cannot read " + cPath() + ": no such file\n");
 }
 
 // ---- minidisk files ----
@@ -529,13 +537,13 @@ TEST_F(Commands, CheckExitsZeroWhenCleanAndTwoWhenTheFileCannotBeRead) {
 TEST_F(Commands, ImportAllocatesMinidiskFilesOnlyWhenAskedAndNeverShrinksOne) {
   Configuration c = workedExample();
   c.entry(1, 2) = {"M", "291", "C", "10", "W", "", "", ""};
-  const std::string json = flow::exportConfiguration(c);
+  const std::string json = scripting::exportConfiguration(c);
   t.machine.c.write("GUEST.291", std::string(20 * 512, 'x'));
 
   Outcome r = import(json);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(exists("MAINT.191"));
-  EXPECT_NE(r.err.find("warning: User MAINT    minidisk 191: C:MAINT.191 does not exist"),
+  EXPECT_NE(r.err.find("krvacon: warning: User MAINT    minidisk 191: C:MAINT.191 does not exist"),
             std::string::npos);
 
   r = import(json, true);

@@ -1,11 +1,12 @@
-#include "configurator/flow/json_schema.h"
+#include "configurator/scripting/json_schema.h"
 
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "configurator/config/rules.h"
-#include "configurator/flow/field_checks.h"
+#include "configurator/scripting/field_checks.h"
 
-namespace flow {
+namespace scripting {
 namespace {
 
 using config::Configuration;
@@ -32,6 +33,89 @@ std::string upperCase(std::string text) {
   return text;
 }
 
+// Builds the JSON value as nlohmann's own parser does, but refuses at its path what that parser
+// takes silently or throws on: a duplicate name, a number out of range, nesting beyond the limit.
+class Builder : public nlohmann::json_sax<Json> {
+ public:
+  explicit Builder(Json& root) : root_(root) {}
+
+  bool null() override { return value(nullptr); }
+  bool boolean(bool v) override { return value(v); }
+  bool number_integer(number_integer_t v) override { return value(v); }
+  bool number_unsigned(number_unsigned_t v) override { return value(v); }
+  bool number_float(number_float_t v, const string_t&) override { return value(v); }
+  bool string(string_t& v) override { return value(std::move(v)); }
+  bool binary(binary_t&) override { return refuse(path(), "not JSON"); }
+  bool start_object(std::size_t) override { return open(Json::object()); }
+  bool start_array(std::size_t) override { return open(Json::array()); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+  bool key(string_t& name) override {
+    Json& object = *stack_.back();
+    if (object.contains(name)) return refuse(path() + "/" + pointerToken(name), "given twice");
+    key_ = name;
+    return true;
+  }
+  bool parse_error(std::size_t byte, const std::string&,
+                   const nlohmann::detail::exception& e) override {
+    // 406: a number too large for a double, which the parser would otherwise throw on.
+    if (e.id == 406) return refuse(nextPath(), "number out of range");
+    return refuse("", "not JSON: parse error at byte " + std::to_string(byte));
+  }
+
+  std::vector<JsonProblem> problems;
+
+ private:
+  // The path of the value about to be added.
+  std::string nextPath() const {
+    if (stack_.empty()) return "";
+    const Json& container = *stack_.back();
+    return path() + "/" +
+           (container.is_object() ? pointerToken(key_) : std::to_string(container.size()));
+  }
+  std::string path() const {
+    std::string out;
+    for (const std::string& token : tokens_) out += "/" + token;
+    return out;
+  }
+  Json* add(Json v) {
+    if (stack_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    Json& container = *stack_.back();
+    if (container.is_object()) return &(container[key_] = std::move(v));
+    container.push_back(std::move(v));
+    return &container.back();
+  }
+  bool value(Json v) {
+    add(std::move(v));
+    return true;
+  }
+  bool open(Json container) {
+    if (static_cast<int>(stack_.size()) >= kDeepestJson)
+      return refuse(nextPath(), "nested deeper than " + std::to_string(kDeepestJson) + " levels");
+    std::string token = stack_.empty() ? "" : nextPath().substr(path().size() + 1);
+    stack_.push_back(add(std::move(container)));
+    if (stack_.size() > 1) tokens_.push_back(std::move(token));
+    return true;
+  }
+  bool close() {
+    stack_.pop_back();
+    if (!tokens_.empty()) tokens_.pop_back();
+    return true;
+  }
+  bool refuse(std::string at, std::string message) {
+    problems.push_back(JsonProblem{std::move(at), std::move(message)});
+    return false;
+  }
+
+  Json& root_;
+  std::vector<Json*> stack_;
+  std::vector<std::string> tokens_;  // the path of the innermost open container
+  std::string key_;
+};
+
 // Reads one JSON object against the names it may hold, reporting at its path.
 class ObjectReader {
  public:
@@ -43,11 +127,11 @@ class ObjectReader {
     known_.emplace_back(name);
     const auto it = object_.find(std::string(name));
     if (it == object_.end()) {
-      if (required) report(path_ + "/" + std::string(name), "missing");
+      if (required) report(path_ + "/" + pointerToken(name), "missing");
       return false;
     }
     if (!it->is_string()) {
-      report(path_ + "/" + std::string(name), "must be a string");
+      report(path_ + "/" + pointerToken(name), "must be a string");
       return false;
     }
     out = upperCase(it->get<std::string>());
@@ -63,7 +147,7 @@ class ObjectReader {
     for (const auto& [key, value] : object_.items()) {
       bool known = false;
       for (const std::string& name : known_) known = known || name == key;
-      if (!known) report(path_ + "/" + key, "not a name of this schema");
+      if (!known) report(path_ + "/" + pointerToken(key), "not a name of this schema");
     }
   }
   void report(std::string path, std::string message) {
@@ -134,22 +218,23 @@ void readUser(const Json& value, const std::string& path, Configuration& c, int 
 
 }  // namespace
 
-std::string exportConfiguration(const Configuration& c) {
+std::string exportConfiguration(const Configuration& c, Passwords passwords) {
+  const bool secrets = passwords == Passwords::Included;
   Json json;
   json["version"] = kSchemaVersion;
   Json system = Json::object();
   for (int k = 0; k < static_cast<int>(kSettingNames.size()); ++k)
-    system[kSettingNames[k]] =
-        k == config::setting::autologUserId ? bare(c.systemSettings[k]) : c.systemSettings[k];
+    system[kSettingNames[k]] = bare(c.systemSettings[k]);
   json["system"] = system;
-  json[kOptionName] = c.processorControlOption;
-  json[kPasswordName] = bare(c.configPassword);
+  json[kOptionName] = bare(c.processorControlOption);
+  if (secrets) json[kPasswordName] = bare(c.configPassword);
   Json users = Json::array();
   for (int slot : config::usedSlots(c)) {
     const config::Entry& environment = c.entry(slot, 0);
     Json user;
     for (int f = 0; f < static_cast<int>(kEnvironmentNames.size()); ++f)
-      user[kEnvironmentNames[f]] = f == config::env::userId ? bare(environment[f]) : environment[f];
+      if (secrets || f != config::env::logonPassword)
+        user[kEnvironmentNames[f]] = bare(environment[f]);
     Json devices = Json::array();
     for (int e = config::kFirstDevice; e <= config::kLastDevice; ++e) {
       const config::Entry& entry = c.entry(slot, e);
@@ -157,11 +242,12 @@ std::string exportConfiguration(const Configuration& c) {
       if (c.isMinidisk(slot, e)) {
         item["kind"] = "minidisk";
         for (int f = 0; f < static_cast<int>(kMinidiskNames.size()); ++f)
-          item[kMinidiskNames[f]] = entry[f + 1];
+          if (secrets || f + 1 < device::readSharePassword)
+            item[kMinidiskNames[f]] = bare(entry[f + 1]);
       } else if (c.isLink(slot, e)) {
         item["kind"] = "link";
         for (int f = 0; f < static_cast<int>(kLinkNames.size()); ++f)
-          item[kLinkNames[f]] = f == 0 ? bare(entry[f + 1]) : entry[f + 1];
+          item[kLinkNames[f]] = bare(entry[f + 1]);
       } else {
         continue;
       }
@@ -180,11 +266,15 @@ JsonImport importConfiguration(std::string_view text) {
   config::setDefaults(c);
   std::vector<JsonProblem>& problems = result.problems;
 
+  if (text.size() > kLargestJson) {
+    problems.push_back(JsonProblem{"", "larger than " + std::to_string(kLargestJson) + " bytes"});
+    return result;
+  }
   Json json;
-  try {
-    json = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    problems.push_back(JsonProblem{"", "not JSON: parse error at byte " + std::to_string(e.byte)});
+  Builder builder(json);
+  if (!Json::sax_parse(text, &builder) || !builder.problems.empty()) {
+    problems = builder.problems;
+    if (problems.empty()) problems.push_back(JsonProblem{"", "not JSON"});
     return result;
   }
   if (!requireObject(json, "", problems)) return result;
@@ -232,6 +322,59 @@ JsonImport importConfiguration(std::string_view text) {
   return result;
 }
 
+namespace {
+
+// Takes the text of `current` when it is the same value with other trailing blanks.
+void keepBlanks(std::string& imported, const std::string& current) {
+  if (config::trimRight(imported) == config::trimRight(current)) imported = current;
+}
+
+int matchingDevice(const Configuration& current, int slot, const Configuration& c, int cs, int e) {
+  const std::string_view address = config::trimRight(config::deviceAddress(c, cs, e));
+  const std::string& kind = c.entry(cs, e)[device::deviceKind];
+  for (int d = config::kFirstDevice; d <= config::kLastDevice; ++d)
+    if (current.entry(slot, d)[device::deviceKind] == kind &&
+        config::trimRight(config::deviceAddress(current, slot, d)) == address)
+      return d;
+  return config::kNone;
+}
+
+}  // namespace
+
+void keepBlanksOfUnchanged(Configuration& c, const Configuration& current) {
+  for (int k = 0; k < static_cast<int>(kSettingNames.size()); ++k)
+    keepBlanks(c.systemSettings[k], current.systemSettings[k]);
+  keepBlanks(c.processorControlOption, current.processorControlOption);
+  keepBlanks(c.configPassword, current.configPassword);
+  for (int slot : config::usedSlots(c)) {
+    const int was = config::findUser(current, c.userId(slot));
+    if (was == config::kNone) continue;
+    for (int f = 0; f < static_cast<int>(kEnvironmentNames.size()); ++f)
+      keepBlanks(c.entry(slot, 0)[f], current.entry(was, 0)[f]);
+    for (int e = config::kFirstDevice; e <= config::kLastDevice; ++e) {
+      if (!c.isMinidisk(slot, e) && !c.isLink(slot, e)) continue;
+      const int d = matchingDevice(current, was, c, slot, e);
+      if (d == config::kNone) continue;
+      for (int f = 1; f <= config::device::writeSharePassword; ++f)
+        keepBlanks(c.entry(slot, e)[f], current.entry(was, d)[f]);
+    }
+  }
+  dropBlanksBeyondFields(c);
+}
+
+std::string pointerToken(std::string_view name) {
+  std::string out;
+  for (char ch : name) {
+    if (ch == '~')
+      out += "~0";
+    else if (ch == '/')
+      out += "~1";
+    else
+      out += ch;
+  }
+  return out;
+}
+
 std::string jsonPath(const Configuration& c, int slot, int entry, std::string_view field) {
   const std::string name(field);
   if (slot == config::kNone)
@@ -246,4 +389,4 @@ std::string jsonPath(const Configuration& c, int slot, int entry, std::string_vi
   return path + "/devices/" + std::to_string(item) + "/" + name;
 }
 
-}  // namespace flow
+}  // namespace scripting

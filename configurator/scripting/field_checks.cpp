@@ -1,4 +1,4 @@
-#include "configurator/flow/field_checks.h"
+#include "configurator/scripting/field_checks.h"
 
 #include <optional>
 #include <span>
@@ -7,7 +7,7 @@
 #include "configurator/forms/panels.h"
 #include "configurator/screens/field_rules.h"
 
-namespace flow {
+namespace scripting {
 
 const std::array<const char*, 15> kSettingNames = {
     "spoolDirectoryDrive",  "spoolFilesDrive",          "maxSpoolFiles",
@@ -157,4 +157,4 @@ std::vector<FieldProblem> checkConfigurationFields(const Configuration& c) {
   return problems;
 }
 
-}  // namespace flow
+}  // namespace scripting
