@@ -173,11 +173,16 @@ int importCommand(platform::Dos& drives, const ImportOptions& options, std::ostr
   }
   std::string text;
   if (std::string problem = readJson(options, text); !problem.empty()) {
-    fault(err, "cannot read " +
-                   (options.json == "-" ? std::string("standard input") : options.json) + ": " +
-                   problem);
+    // Beyond the limit, the JSON is refused as any other JSON is.
+    const bool tooLarge = problem.rfind("larger than", 0) == 0;
+    if (tooLarge)
+      fault(err, "(JSON): " + problem);
+    else
+      fault(err, "cannot read " +
+                     (options.json == "-" ? std::string("standard input") : options.json) + ": " +
+                     problem);
     fault(err, unchanged);
-    return kCommandFileError;
+    return tooLarge ? kCommandRefused : kCommandFileError;
   }
 
   JsonImport imported = importConfiguration(text);

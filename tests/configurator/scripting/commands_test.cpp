@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "configurator/commit/checks.h"
@@ -11,6 +14,7 @@
 #include "configurator/scripting/json_schema.h"
 #include "tests/configurator/commit/commit_fixture.h"
 #include "tests/configurator/config/file_images.h"
+#include "tests/configurator/scripting/schema_check.h"
 
 namespace {
 
@@ -105,31 +109,41 @@ class Commands : public ::testing::Test {
     return [this] { return typed; };
   }
 
-  Outcome show(bool secrets = false) {
-    scripting::ShowOptions options{{}, secrets, false, password()};
+  // FILE as named; "-" reads `input`.
+  scripting::FileOption named(std::string path) { return {std::move(path), &input}; }
+
+  Outcome show(bool secrets = false, scripting::FileOption file = {}, bool json = false) {
+    scripting::ShowOptions options{std::move(file), secrets, json, password()};
     return run([&](std::ostream& o, std::ostream& e) {
       return scripting::showCommand(drives(), options, o, e);
     });
   }
-  Outcome check() {
+  Outcome check(scripting::FileOption file = {}, bool json = false) {
+    scripting::CheckOptions options{std::move(file), json};
     return run([&](std::ostream& o, std::ostream& e) {
-      return scripting::checkCommand(drives(), scripting::CheckOptions{}, o, e);
+      return scripting::checkCommand(drives(), options, o, e);
     });
   }
-  Outcome exportJson() {
-    scripting::ExportOptions options{{}, password()};
-    return run([&](std::ostream& o, std::ostream& e) {
+  // Every export is held to the JSON Schema installed with the documentation.
+  Outcome exportJson(scripting::FileOption file = {}) {
+    scripting::ExportOptions options{std::move(file), password()};
+    Outcome r = run([&](std::ostream& o, std::ostream& e) {
       return scripting::exportCommand(drives(), options, o, e);
     });
+    if (r.status == 0) {
+      EXPECT_EQ(schema_testing::violation(r.out), "") << r.out;
+    }
+    return r;
   }
-  Outcome import(const std::string& json, bool allocate = false) {
+  Outcome import(const std::string& json, bool allocate = false, scripting::FileOption file = {}) {
     std::istringstream in(json);
-    scripting::ImportOptions options{"-", {}, allocate, password(), &in};
+    scripting::ImportOptions options{"-", std::move(file), allocate, password(), &in};
     return run([&](std::ostream& o, std::ostream& e) {
       return scripting::importCommand(drives(), options, o, e);
     });
   }
 
+  std::istringstream input;
   commit_testing::Configurator t;
   std::optional<std::string> typed = "QUARTZ";
 
@@ -551,6 +565,237 @@ TEST_F(Commands, ImportAllocatesMinidiskFilesOnlyWhenAskedAndNeverShrinksOne) {
   EXPECT_EQ(std::filesystem::file_size(t.machine.c / "MAINT.191"), 100u * 512);
   EXPECT_EQ(t.machine.c.read("GUEST.291"), std::string(20 * 512, 'x'));
   EXPECT_NE(r.err.find("a minidisk file is never made smaller"), std::string::npos);
+}
+
+// ---- FILE ----
+
+// FILE in every form a script may give it, against each subcommand: what is read or written is
+// the file named, under its own name, and every message names it as given.
+TEST_F(Commands, FileIsAnyHostPathReadAndWrittenUnderItsOwnName) {
+  testing_support::TempFolder other;
+  std::filesystem::create_directories(other / "sub");
+  std::filesystem::create_directories(other / "folder");
+  const std::string image = config::encodeConfiguration(workedExample());
+  writeConfiguration(config_testing::defaults());
+  const std::string onC = file();
+  auto put = [&](const std::filesystem::path& path) {
+    std::ofstream(path, std::ios::binary) << image;
+  };
+  const std::string json = scripting::exportConfiguration(typedOnTheScreens());
+  const std::string jsonImage = [&] {
+    Configuration c = typedOnTheScreens();
+    // What the JSON writes into a new file: the values without their field blanks.
+    for (std::string& v : c.systemSettings) v = std::string(config::trimRight(v));
+    for (auto& entry : c.userTable[0])
+      for (int f = 1; f < 7; ++f) entry[f] = std::string(config::trimRight(entry[f]));
+    c.entry(0, 0)[0] = "MAINT   ";
+    c.entry(0, 3)[config::device::ownerUserId] = "MAINT   ";
+    for (int e = 1; e <= 2; ++e) c.entry(0, e)[config::device::changedMark].clear();
+    return config::encodeConfiguration(c);
+  }();
+
+  const struct {
+    const char* name;
+    std::filesystem::path path;
+    std::function<void(const std::filesystem::path&)> prepare;
+    int readStatus;           // show, check (1: the system files are missing), export
+    std::string readProblem;  // standard error of show and export, after "krvacon: "
+    int importStatus;
+  } cases[] = {
+      {"a long name in small letters", other / "config-backup.1kr", put, 0, "", 0},
+      {"another folder", other / "sub" / "Cfg.Saved", put, 0, "", 0},
+      {"missing: read refused, written new", other / "NOSUCH.1KR", nullptr, 2,
+       "cannot read " + (other / "NOSUCH.1KR").string() + ": no such file", 0},
+      {"a pipe, which must not block", other / "pipe",
+       [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, 2,
+       "cannot read " + (other / "pipe").string() +
+           ": not a regular file (a folder, pipe or device)",
+       2},
+      {"a folder", other / "folder", nullptr, 2,
+       "cannot read " + (other / "folder").string() +
+           ": not a regular file (a folder, pipe or device)",
+       2},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    if (test.prepare) test.prepare(test.path);
+    const std::string path = test.path.string();
+    typed = "QUARTZ";
+    for (const Outcome& r : {show(false, named(path)), exportJson(named(path))}) {
+      EXPECT_EQ(r.status, test.readStatus) << r.err;
+      EXPECT_EQ(r.err, test.readProblem.empty() ? "" : "krvacon: " + test.readProblem + "\n");
+    }
+    EXPECT_EQ(check(named(path)).status, test.readStatus == 0 ? 1 : 2);
+
+    auto names = [&] {
+      std::set<std::string> all;
+      for (const auto& entry : std::filesystem::directory_iterator(test.path.parent_path()))
+        all.insert(entry.path().filename().string());
+      return all;
+    };
+    std::set<std::string> expected = names();
+    const Outcome r = import(json, false, named(path));
+    EXPECT_EQ(r.status, test.importStatus) << r.err;
+    if (test.importStatus == 0) {
+      EXPECT_EQ(r.out, path + " written\n");
+      std::ifstream in(test.path, std::ios::binary);
+      EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == jsonImage);
+      // Nothing beside it: no DOS-named twin, no temporary file left.
+      expected.insert(test.path.filename().string());
+      EXPECT_EQ(names(), expected);
+    } else {
+      EXPECT_NE(r.err.find(path + " has not been changed."), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(file() == onC) << "C:'s CONFIG.1KR was touched";
+  }
+
+  if (geteuid() != 0) {
+    const std::filesystem::path locked = other / "LOCKED.1KR";
+    put(locked);
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    for (const Outcome& r :
+         {show(false, named(locked.string())), check(named(locked.string())),
+          exportJson(named(locked.string())), import(json, false, named(locked.string()))})
+      EXPECT_EQ(r.err.rfind("krvacon: cannot read " + locked.string() + ": Permission denied", 0),
+                0u)
+          << r.err;
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+  }
+}
+
+TEST_F(Commands, StandardInputIsAFileForShowCheckAndExportButNotForImport) {
+  const std::string image = config::encodeConfiguration(workedExample());
+  input.str(image);
+  Outcome r = show(false, named("-"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("User GUEST"), std::string::npos);
+  input.clear();
+  input.str(image);
+  EXPECT_EQ(check(named("-")).status, 1);  // the system files are not there
+  input.clear();
+  input.str(image);
+  EXPECT_EQ(exportJson(named("-")).status, 0);
+  input.clear();
+  input.str("");
+  r = check(named("-"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "krvacon: cannot read standard input: the file is empty\n");
+  r = import(scripting::exportConfiguration(workedExample()), false, named("-"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_FALSE(exists("CONFIG.1KR"));
+}
+
+// ---- hostile JSON ----
+
+TEST_F(Commands, ImportRefusesHostileJsonAtItsPointerAndNeverAborts) {
+  std::string deep = R"({"version": 1, "x": )" + std::string(40, '[') + std::string(40, ']') + "}";
+  std::string deepPath = "/x";
+  for (int level = 1; level < scripting::kDeepestJson; ++level) deepPath += "/0";
+  const struct {
+    const char* name;
+    std::string json;
+    Lines lines;
+  } cases[] = {
+      {"a number too large for a double",
+       R"({"version": 1e400})",
+       {"/version: number out of range"}},
+      {"a number out of range deep inside",
+       R"({"version": 1, "users": [{"userId": "A", "storageSize": -1e999}]})",
+       {"/users/0/storageSize: number out of range"}},
+      {"a duplicate name", R"({"version": 1, "version": 1})", {"/version: given twice"}},
+      {"a duplicate name in a user",
+       R"({"version": 1, "users": [{"userId": "A", "userId": "MAINT"}]})",
+       {"/users/0/userId: given twice"}},
+      {"names that need escaping in a pointer",
+       R"({"version": 1, "configPassword": "Q", "users/0": 1, "a~b": 2})",
+       {"/users~10: not a name of this schema", "/a~0b: not a name of this schema"}},
+      {"control characters in a name",
+       R"({"version": 1, "configPassword": "Q", "\u001b]2;TITLE\u0007": 1})",
+       {"/\\x1b]2;TITLE\\x07: not a name of this schema"}},
+      {"nested too deep", deep, {deepPath + ": nested deeper than 16 levels"}},
+      {"too large",
+       R"({"version": 1, "x": ")" + std::string(scripting::kLargestJson, 'x') + "\"}",
+       {"(JSON): larger than 4194304 bytes"}},
+  };
+  writeConfiguration(workedExample());
+  const std::string before = file();
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const Outcome r = import(test.json);
+    EXPECT_EQ(r.status, scripting::kCommandRefused);
+    Lines expected = test.lines;
+    expected.push_back(cPath() + " has not been changed.");
+    EXPECT_EQ(lines(r.err), faults(expected));
+    EXPECT_TRUE(file() == before);
+    EXPECT_FALSE(exists("CONFIG.UT1"));
+  }
+}
+
+// ---- values without blanks ----
+
+TEST_F(Commands, AnEditOfOneValueChangesOnlyItsRecord) {
+  writeConfiguration(typedOnTheScreens());
+  const Lines before = config_testing::recordTexts(file());
+  typed = "new";
+  Json json = Json::parse(exportJson().out);
+  EXPECT_EQ(json["users"][0]["devices"][0]["blockCount"], "100");
+  EXPECT_EQ(json["users"][0]["devices"][0]["readSharePassword"], "RPW");
+  json["users"][0]["devices"][0]["blockCount"] = "200";
+  const Outcome r = import(json.dump());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Lines after = config_testing::recordTexts(file());
+  ASSERT_EQ(after.size(), before.size());
+  Lines changed;
+  for (size_t i = 0; i < after.size(); ++i)
+    if (after[i] != before[i]) changed.push_back(before[i] + " -> " + after[i]);
+  EXPECT_EQ(changed, (Lines{"MDSK 191 C 100   W RPW      WPW -> MDSK 191 C 200 W RPW      WPW"}));
+}
+
+// ---- check and show for machines ----
+
+TEST_F(Commands, CheckCountsWhatTheLoaderFindsInADamagedFile) {
+  const struct {
+    const char* name;
+    std::string image;
+    std::string line;
+  } cases[] = {
+      {"cut after 1,000 bytes", config::encodeConfiguration(largest()).substr(0, 1000),
+       "Record 13 is cut short: the file ends 40 bytes into it, and what followed is lost"},
+      {"a minidisk before any user", config_testing::records({"MDSK 191 C 10 W", "USER A PW"}),
+       "Record 1 (MDSK) belongs to no user: it is skipped"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    t.machine.c.write("CONFIG.1KR", test.image);
+    const Outcome r = check();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines(r.out).at(0), test.line) << r.out;
+  }
+}
+
+TEST_F(Commands, CheckAndShowSpeakJsonWithPointersAndWithoutPasswords) {
+  Configuration c = workedExample();
+  c.entry(0, 0)[config::env::storageSize] = "1001";
+  c.entry(1, 1)[config::device::ownerVirtualAddress] = "999";
+  writeConfiguration(c);
+  t.createSystemFiles();
+  t.machine.c.write("MAINT.191", std::string(100 * 512, '\0'));
+  Outcome r = check({}, true);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Json::parse(r.out), Json::parse(R"([
+      {"message": "User MAINT storageSize: Please provide storage size in 4K multiples.",
+       "user": "MAINT", "pointer": "/users/0/storageSize"},
+      {"message": "User GUEST    links to MAINT    999 which does not exist",
+       "user": "GUEST", "device": "192", "pointer": "/users/1/devices/0/ownerUserId"}])"));
+
+  r = show(false, {}, true);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* secret : {"QUARTZ", "MPW", "GPW", "Password\""})
+    EXPECT_EQ(r.out.find(secret), std::string::npos) << secret;
+  EXPECT_EQ(Json::parse(r.out)["users"][1]["devices"][0]["ownerVirtualAddress"], "999");
+  r = show(true, {}, true);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, exportJson().out);
 }
 
 }  // namespace
