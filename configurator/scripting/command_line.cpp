@@ -6,16 +6,14 @@
 namespace scripting {
 namespace {
 
-const char* const kFileHelp =
-    "The configuration file: any host path, - for standard input "
-    "(default: CONFIG.1KR on C:)";
+const char* const kFileHelp = "A host path; - for standard input (default: C:CONFIG.1KR)";
 
 // Only what the subcommand itself can return.
 const char* const kReadingStatuses =
     "Exit status:\n"
     "  0      done\n"
     "  1      refused: a wrong or missing password\n"
-    "  2      FILE missing, empty, unreadable or overfull; the command line not understood\n";
+    "  2      FILE missing, empty, unreadable or overfull; a usage error\n";
 
 }  // namespace
 
@@ -37,7 +35,7 @@ void addSubcommands(CLI::App& parser, Subcommand* chosen, PasswordSource passwor
   CLI::App* showApp = parser.add_subcommand("show", "The configuration as text");
   showApp->add_flag("--secrets", show->secrets, "Show the passwords (needs the password)");
   showApp->add_flag("--json", show->json,
-                    "The configuration as JSON (the export form; passwords with --secrets only)");
+                    "As JSON, the export form (passwords only with --secrets)");
   showApp->add_option("FILE", show->file.path, kFileHelp);
   showApp->footer(kReadingStatuses);
   showApp->callback(choose(show, showCommand));
@@ -51,7 +49,7 @@ void addSubcommands(CLI::App& parser, Subcommand* chosen, PasswordSource passwor
       "Exit status:\n"
       "  0      nothing found\n"
       "  1      problems found, one line each on standard output\n"
-      "  2      FILE missing, empty, unreadable or overfull; the command line not understood\n");
+      "  2      FILE missing, empty, unreadable or overfull; a usage error\n");
   checkApp->callback(choose(check, checkCommand));
 
   auto exported = std::make_shared<ExportOptions>();
@@ -70,8 +68,7 @@ void addSubcommands(CLI::App& parser, Subcommand* chosen, PasswordSource passwor
       parser.add_subcommand("import", "Check a JSON configuration; write it as END does");
   importApp->add_option("JSON", imported->json, "The JSON file; - for standard input")->required();
   importApp->add_option("FILE", imported->file.path,
-                        "The configuration file written: any host path (default: CONFIG.1KR on "
-                        "C:)");
+                        "The file written: a host path (default: C:CONFIG.1KR)");
   importApp->add_flag("--allocate", imported->allocate,
                       "Create or enlarge the minidisk files (never shrinks one)");
   importApp->footer(
@@ -79,7 +76,7 @@ void addSubcommands(CLI::App& parser, Subcommand* chosen, PasswordSource passwor
       "  0      written\n"
       "  1      refused: a value or the JSON, a wrong or missing password\n"
       "  2      a file not read or written, a minidisk file not allocated, another\n"
-      "         configurator on the drive; the command line not understood\n");
+      "         configurator on the drive; a usage error\n");
   importApp->callback(choose(imported, importCommand));
   parser.require_subcommand(0, 1);
 }
