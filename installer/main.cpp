@@ -33,9 +33,9 @@ int main(int argc, char** argv) {
 
   std::optional<std::filesystem::path> batchFile;
   const int status = platform::runOnTerminal([&batchFile](platform::Pc& pc) {
-    const int status = installer::run(pc);
-    if (status == 0) batchFile = pc.dos().hostPath(installer::kBatchFileName);
-    return status;
+    const int ran = installer::run(pc);
+    if (ran == 0) batchFile = pc.dos().hostPath(installer::kBatchFileName);
+    return ran;
   });
   // The normal screen is back, cleared after a fresh install: say where the batch file is.
   if (batchFile) std::printf("%s: wrote %s\n", name.c_str(), batchFile->c_str());

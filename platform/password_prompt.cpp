@@ -30,7 +30,9 @@ void writeAll(int fd, std::string_view text) {
   }
 }
 
-std::optional<std::string> askOnTerminal(std::string_view prompt) {
+}  // namespace
+
+std::optional<std::string> askPasswordOnTerminal(std::string_view prompt) {
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   termios quiet;
@@ -70,12 +72,6 @@ std::optional<std::string> askOnTerminal(std::string_view prompt) {
   close(fd);
   if (!ended && typed.empty()) return std::nullopt;
   return typed;
-}
-
-}  // namespace
-
-std::optional<std::string> askPasswordOnTerminal(std::string_view prompt) {
-  return askOnTerminal(prompt);
 }
 
 }  // namespace platform

@@ -12,7 +12,7 @@
 namespace screens {
 
 struct Session {
-  explicit Session(platform::Pc& pc) : pc(pc), forms(pc) {}
+  explicit Session(platform::Pc& machine) : pc(machine), forms(machine) {}
 
   platform::Pc& pc;
   forms::Forms forms;

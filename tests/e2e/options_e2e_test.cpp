@@ -113,6 +113,6 @@ INSTANTIATE_TEST_SUITE_P(
     Programs, ProgramOptions,
     ::testing::Values(ProgramCase{KORVA_PROGRAM_KRVACON, "Usage: krvacon [OPTIONS]"},
                       ProgramCase{KORVA_PROGRAM_INSTALLER, "Usage: installer [OPTIONS]"}),
-    [](const auto& info) { return std::filesystem::path(info.param.program).filename().string(); });
+    [](const auto& test) { return std::filesystem::path(test.param.program).filename().string(); });
 
 }  // namespace

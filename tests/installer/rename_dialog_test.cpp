@@ -108,11 +108,11 @@ TEST_F(NameDialog, InsertModeShowsTheBlockCursor) {
 }
 
 TEST_F(NameDialog, RefusedCharactersBeepWithAMessageAndStoreNothing) {
-  const char* keys[] = {"\"",     "*",      "+",      ",",      "/",      "|",
-                        "\\",     "<",      ">",      ":",      ";",      "=",
-                        "[",      "]",      " ",      "{Tab}",  "{Home}", "{End}",
-                        "{PgUp}", "{PgDn}", "{BTab}", "{#127}", "{#200}", "{#1}"};
-  for (const char* key : keys) {
+  const char* refused[] = {"\"",     "*",      "+",      ",",      "/",      "|",
+                           "\\",     "<",      ">",      ":",      ";",      "=",
+                           "[",      "]",      " ",      "{Tab}",  "{Home}", "{End}",
+                           "{PgUp}", "{PgDn}", "{BTab}", "{#127}", "{#200}", "{#1}"};
+  for (const char* key : refused) {
     pc.resetBeeps();
     readUntilWaiting("A" + std::string(key));
     EXPECT_EQ(dialog->newName(), "A") << key;

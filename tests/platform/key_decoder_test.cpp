@@ -152,8 +152,8 @@ TEST_P(TerminalKeys, SequencesDecodeToThePcKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeys, ::testing::ValuesIn(kTerminals),
-                         [](const auto& info) {
-                           std::string name = info.param.terminal;
+                         [](const auto& test) {
+                           std::string name = test.param.terminal;
                            for (char& c : name)
                              if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;

@@ -252,9 +252,9 @@ TEST_F(ConfiguratorTest, SignalCleanupRemovesOnlyTheWorkFileThisRunReserved) {
   testing_support::TestPc saved;
   saved.pc->keys(std::string(kToMenu) + "6{Enter}yn");
   EXPECT_EQ(flow::runConfigurator(*saved.pc), 0);
-  std::string written = saved.c.read("CONFIG.1KR");
+  std::string savedFile = saved.c.read("CONFIG.1KR");
   if (const auto& cleanup = saved.pc->terminationCleanup()) cleanup();
-  EXPECT_EQ(saved.c.read("CONFIG.1KR"), written);
+  EXPECT_EQ(saved.c.read("CONFIG.1KR"), savedFile);
 }
 
 TEST_F(ConfiguratorTest, NoRoomForWorkFileEndsAtOnceWithoutClearingOrLeavingAFile) {

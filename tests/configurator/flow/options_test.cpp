@@ -58,7 +58,7 @@ TEST_P(KrvaconOptions, AnswerOrRefuseBeforeTheProgramStarts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, KrvaconOptions, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return info.param.label; });
+                         [](const auto& test) { return test.param.label; });
 
 TEST(KrvaconHelp, NamesTheDrivesTheKeysAndEveryExitStatusWithinEightyColumns) {
   std::ostringstream out, err;
