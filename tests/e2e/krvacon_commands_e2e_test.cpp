@@ -120,4 +120,36 @@ TEST_F(Subcommands, AUsageErrorExitsTwoAndTouchesNoFile) {
   EXPECT_TRUE(std::filesystem::is_empty(c.path()));
 }
 
+// What a script meets: the file named is the file read or written, under its own name, and the
+// defaults are used only for C: without a CONFIG.1KR, with a word on standard error.
+TEST_F(Subcommands, AFileNamedIsTheFileUsedAndNothingIsTakenForDefaultsSilently) {
+  const std::map<std::string, std::string> password = {{"KRVACON_PASSWORD", "quartz"}};
+  const std::string json = R"({"version": 1, "configPassword": "QUARTZ"})";
+  const std::string target = (io / "newcfg.1kr").string();
+  Result r = run({"import", "-", target}, password, json);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, target + " written\n");
+  EXPECT_TRUE(std::filesystem::is_regular_file(target));
+  EXPECT_FALSE(std::filesystem::exists(io / "NEWCFG.1KR"));
+
+  r = run({"check", "-"}, {}, io.read("newcfg.1kr"));
+  EXPECT_EQ(r.status, 1) << r.err;  // the system files are not on C:
+  r = run({"show", "-"}, {}, io.read("newcfg.1kr"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  const std::string missing = (io / "NOSUCH.1KR").string();
+  for (const char* command : {"show", "check", "export"}) {
+    SCOPED_TRACE(command);
+    r = run({command, missing}, password);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "krvacon: cannot read " + missing + ": no such file\n");
+  }
+  r = run({"show"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "krvacon: no " + (c / "CONFIG.1KR").string() + ": the built-in defaults are shown\n");
+}
+
 }  // namespace
