@@ -33,6 +33,11 @@ inline constexpr int kTableSize = 28;  // 27 entries in use at most, and the end
 inline constexpr int kMaxFields = 27;
 inline constexpr int kMessageWidth = 58;
 
+// The refusals at the limits of the user table, wherever a user or a device is added.
+inline constexpr std::string_view kTooManyUsers = "Exceeding maximum of 20 users";
+inline constexpr std::string_view kTooManyDevices =
+    "Exceeding maximum of 26 minidisks and/or links";
+
 // 'G' for the blank, the digits and the capital letters; ' ' for every other code.
 char characterClass(uint8_t code);
 
@@ -113,8 +118,8 @@ std::string invalidFieldMessage(int fieldIndex);
 // ---- Field checks ----
 bool checkNameCharacters(std::string_view text);
 bool checkNumber(std::string_view text);
-// `fieldIndex` is the index of the panel 3 field the text comes from (3 to 11).
-bool checkFileId(std::string_view text, int fieldIndex);
+// A file name, with a drive in front only when it is one of `allowedDrives` ("CD*").
+bool checkFileId(std::string_view text, std::string_view allowedDrives);
 // The first three characters must be hexadecimal digits; the text has at least three.
 bool checkDeviceAddress(std::string_view text);
 

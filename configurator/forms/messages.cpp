@@ -81,7 +81,7 @@ void Forms::reportInvalidField(int fieldIndex) {
 }
 
 void Forms::reportDeviceListFull() {
-  showMessage("Exceeding maximum of 26 minidisks and/or links");
+  showMessage(kTooManyDevices);
 }
 
 }  // namespace forms

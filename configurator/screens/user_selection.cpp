@@ -34,7 +34,7 @@ Route userSelectionScreen(Session& s) {
     if (line == kAddMark) {
       int slot = s.configuration.addUser();
       if (slot == config::kNone) {
-        f.showMessage("Exceeding maximum of 20 users");
+        f.showMessage(forms::kTooManyUsers);
         continue;
       }
       s.currentUser = slot;

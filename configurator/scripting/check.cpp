@@ -33,8 +33,8 @@ std::string userName(const Configuration& c, int slot) {
 
 std::string placeOf(const Configuration& c, const FieldProblem& p) {
   if (p.slot == config::kNone) {
-    if (p.field == kOptionName) return "System options " + p.field;
-    if (p.field == kPasswordName) return "Configurator password";
+    if (p.field == items::systemOptions().fields[0].jsonName) return "System options " + p.field;
+    if (p.field == items::configuratorPassword().fields[0].jsonName) return "Configurator password";
     return "System configuration " + p.field;
   }
   std::string place = "User " + userName(c, p.slot);
@@ -58,7 +58,7 @@ std::vector<Finding> findingsOf(const platform::Dos& drives, const Configuration
         {placeOf(c, p) + ": " + p.message, p.slot, p.entry, jsonPath(c, p.slot, p.entry, p.field)});
   for (const commit::Finding& f : commit::endFindings(drives, c)) {
     std::string pointer;
-    if (f.setting >= 0) pointer = jsonPath(c, config::kNone, 0, kSettingNames[f.setting]);
+    if (f.setting >= 0) pointer = settingPath(f.setting);
     if (f.slot != config::kNone)
       pointer = jsonPath(c, f.slot, f.entry,
                          c.isLink(f.slot, f.entry) ? "ownerUserId" : "virtualAddress");

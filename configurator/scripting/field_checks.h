@@ -1,13 +1,13 @@
 #pragma once
 // Every value of a configuration held against what its screen accepts at ENTER, for a
 // configuration that did not come through the screens: a hand-made file, or one filled from
-// JSON. The rules are the screens' own; only their order and their reach are set here.
+// JSON. The rules are the screens' own, walked through the items' descriptions.
 
-#include <array>
 #include <string>
 #include <vector>
 
 #include "configurator/config/configuration.h"
+#include "configurator/items/items.h"
 
 namespace scripting {
 
@@ -20,14 +20,6 @@ struct FieldProblem {
   std::string message;
 };
 
-// The value names, as the JSON form spells them.
-extern const std::array<const char*, 15> kSettingNames;
-extern const std::array<const char*, 4> kEnvironmentNames;
-extern const std::array<const char*, 6> kMinidiskNames;  // fields 1 to 6 of a minidisk
-extern const std::array<const char*, 4> kLinkNames;      // fields 1 to 4 of a link
-inline constexpr const char* kOptionName = "processorControlOption";
-inline constexpr const char* kPasswordName = "configPassword";
-
 // The system screen, the options, the password, then each user in slot order with its devices in
 // entry order, as if typed in that order: a duplicate USERID or device address is reported where
 // it comes the second time. Each item (the system screen, a user's environment, a device) reports
@@ -39,5 +31,22 @@ std::vector<FieldProblem> checkConfigurationFields(const config::Configuration& 
 // give: kept, they could push a record's last values past column 80. A value whose text does not
 // fit is left for checkConfigurationFields to report.
 void dropBlanksBeyondFields(config::Configuration& configuration);
+
+// Calls `visit(item, slot, entry)` for each item the configuration holds, in the order above:
+// the system's with slot kNone.
+template <typename Visit>
+void forEachItem(const config::Configuration& c, Visit visit) {
+  for (const items::Item* item :
+       {&items::systemSettings(), &items::systemOptions(), &items::configuratorPassword()})
+    visit(*item, -1, 0);
+  for (int slot = 0; slot < config::kUserSlots; ++slot) {
+    if (!c.slotUsed(slot)) continue;
+    visit(items::environment(), slot, 0);
+    for (int e = config::kFirstDevice; e <= config::kLastDevice; ++e)
+      if (const items::Item* device =
+              items::deviceItem(c.entry(slot, e)[config::device::deviceKind]))
+        visit(*device, slot, e);
+  }
+}
 
 }  // namespace scripting

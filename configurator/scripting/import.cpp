@@ -93,8 +93,8 @@ std::vector<JsonProblem> refusals(const platform::Dos& drives, const JsonImport&
   if (!problems.empty()) return problems;
   for (const commit::Finding& f : commit::endFindings(drives, c)) {
     if (f.mayPassOver) continue;
-    std::string at = f.setting >= 0 ? jsonPath(c, config::kNone, 0, kSettingNames[f.setting])
-                                    : jsonPath(c, f.slot, f.entry, "virtualAddress");
+    std::string at =
+        f.setting >= 0 ? settingPath(f.setting) : jsonPath(c, f.slot, f.entry, "virtualAddress");
     problems.push_back(JsonProblem{at, f.line});
   }
   return problems;

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "configurator/config/rules.h"
+#include "configurator/forms/forms.h"
+#include "configurator/items/items.h"
 #include "configurator/scripting/field_checks.h"
 
 namespace scripting {
@@ -13,8 +15,6 @@ using config::Configuration;
 using Json = nlohmann::ordered_json;
 namespace device = config::device;
 
-constexpr size_t kPadded = 8;
-
 std::string bare(std::string_view text) {
   return std::string(config::trimRight(text));
 }
@@ -22,15 +22,8 @@ std::string bare(std::string_view text) {
 // What the loader and the screens keep at 8 characters: padded when shorter, and left as it is
 // when longer, so that the field check reports it instead of a silent cut.
 std::string padded(std::string value) {
-  if (value.size() < kPadded) value.resize(kPadded, ' ');
+  if (value.size() < items::kIdWidth) value.resize(items::kIdWidth, ' ');
   return value;
-}
-
-// The screens fold what is typed to capitals.
-std::string upperCase(std::string text) {
-  for (char& ch : text)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return text;
 }
 
 // Builds the JSON value as nlohmann's own parser does, but refuses at its path what that parser
@@ -134,7 +127,7 @@ class ObjectReader {
       report(path_ + "/" + pointerToken(name), "must be a string");
       return false;
     }
-    out = upperCase(it->get<std::string>());
+    out = items::upperCase(it->get<std::string>());
     return true;
   }
   // The member, if there is one; `name` is then known.
@@ -167,26 +160,40 @@ bool requireObject(const Json& value, const std::string& path, std::vector<JsonP
   return false;
 }
 
+// The item's fields from the object, each under its JSON name.
+void readFields(ObjectReader& reader, const items::Item& item, Configuration& c, int slot,
+                int entry) {
+  for (int f = 0; f < item.count(); ++f) {
+    const items::Field& field = item.fields[f];
+    std::string& value = item.value(c, slot, entry, f);
+    if (reader.read(field.jsonName, value, field.required) && field.paddedToId)
+      value = padded(value);
+  }
+}
+
+// The item's fields into the object; passwords only when asked for.
+void writeFields(Json& object, const items::Item& item, const Configuration& c, int slot, int entry,
+                 bool secrets) {
+  for (int f = 0; f < item.count(); ++f)
+    if (secrets || !item.fields[f].secret)
+      object[std::string(item.fields[f].jsonName)] = bare(item.value(c, slot, entry, f));
+}
+
 void readDevice(const Json& value, const std::string& path, Configuration& c, int slot, int e,
                 std::vector<JsonProblem>& problems) {
   if (!requireObject(value, path, problems)) return;
   ObjectReader reader(value, path, problems);
   std::string kind;
   if (!reader.read("kind", kind, true)) return;
-  config::Entry& entry = c.entry(slot, e);
-  if (kind == "MINIDISK") {
-    entry[device::deviceKind] = "M";
-    for (int f = 0; f < static_cast<int>(kMinidiskNames.size()); ++f)
-      reader.read(kMinidiskNames[f], entry[f + 1], f < device::readSharePassword - 1);
-  } else if (kind == "LINK") {
-    entry[device::deviceKind] = "L";
-    for (int f = 0; f < static_cast<int>(kLinkNames.size()); ++f)
-      reader.read(kLinkNames[f], entry[f + 1], true);
-    entry[device::ownerUserId] = padded(entry[device::ownerUserId]);
-  } else {
+  const items::Item* item = nullptr;
+  for (const items::Item* device : {&items::minidisk(), &items::link()})
+    if (kind == items::upperCase(std::string(device->name))) item = device;
+  if (item == nullptr) {
     reader.report(path + "/kind", "must be \"minidisk\" or \"link\"");
     return;
   }
+  c.entry(slot, e)[device::deviceKind] = std::string(item->kind);
+  readFields(reader, *item, c, slot, e);
   reader.refuseUnknown();
 }
 
@@ -194,10 +201,7 @@ void readUser(const Json& value, const std::string& path, Configuration& c, int 
               std::vector<JsonProblem>& problems) {
   if (!requireObject(value, path, problems)) return;
   ObjectReader reader(value, path, problems);
-  config::Entry& environment = c.entry(slot, 0);
-  for (int f = 0; f < static_cast<int>(kEnvironmentNames.size()); ++f)
-    reader.read(kEnvironmentNames[f], environment[f], f != config::env::autoIplEnvironment);
-  environment[config::env::userId] = padded(environment[config::env::userId]);
+  readFields(reader, items::environment(), c, slot, 0);
   if (const Json* devices = reader.member("devices")) {
     if (!devices->is_array()) {
       reader.report(path + "/devices", "must be an array");
@@ -205,7 +209,7 @@ void readUser(const Json& value, const std::string& path, Configuration& c, int 
       for (size_t i = 0; i < devices->size(); ++i) {
         const std::string at = path + "/devices/" + std::to_string(i);
         if (i >= config::kLastDevice) {
-          reader.report(at, "Exceeding maximum of 26 minidisks and/or links");
+          reader.report(at, std::string(forms::kTooManyDevices));
           break;
         }
         readDevice((*devices)[i], at, c, slot, static_cast<int>(i) + config::kFirstDevice,
@@ -223,35 +227,22 @@ std::string exportConfiguration(const Configuration& c, Passwords passwords) {
   Json json;
   json["version"] = kSchemaVersion;
   Json system = Json::object();
-  for (int k = 0; k < static_cast<int>(kSettingNames.size()); ++k)
-    system[kSettingNames[k]] = bare(c.systemSettings[k]);
+  writeFields(system, items::systemSettings(), c, config::kNone, 0, secrets);
   json["system"] = system;
-  json[kOptionName] = bare(c.processorControlOption);
-  if (secrets) json[kPasswordName] = bare(c.configPassword);
+  writeFields(json, items::systemOptions(), c, config::kNone, 0, secrets);
+  writeFields(json, items::configuratorPassword(), c, config::kNone, 0, secrets);
   Json users = Json::array();
   for (int slot : config::usedSlots(c)) {
-    const config::Entry& environment = c.entry(slot, 0);
     Json user;
-    for (int f = 0; f < static_cast<int>(kEnvironmentNames.size()); ++f)
-      if (secrets || f != config::env::logonPassword)
-        user[kEnvironmentNames[f]] = bare(environment[f]);
+    writeFields(user, items::environment(), c, slot, 0, secrets);
     Json devices = Json::array();
     for (int e = config::kFirstDevice; e <= config::kLastDevice; ++e) {
-      const config::Entry& entry = c.entry(slot, e);
-      Json item;
-      if (c.isMinidisk(slot, e)) {
-        item["kind"] = "minidisk";
-        for (int f = 0; f < static_cast<int>(kMinidiskNames.size()); ++f)
-          if (secrets || f + 1 < device::readSharePassword)
-            item[kMinidiskNames[f]] = bare(entry[f + 1]);
-      } else if (c.isLink(slot, e)) {
-        item["kind"] = "link";
-        for (int f = 0; f < static_cast<int>(kLinkNames.size()); ++f)
-          item[kLinkNames[f]] = bare(entry[f + 1]);
-      } else {
-        continue;
-      }
-      devices.push_back(item);
+      const items::Item* item = items::deviceItem(c.entry(slot, e)[device::deviceKind]);
+      if (item == nullptr) continue;
+      Json entry;
+      entry["kind"] = item->name;
+      writeFields(entry, *item, c, slot, e, secrets);
+      devices.push_back(entry);
     }
     user["devices"] = devices;
     users.push_back(user);
@@ -293,15 +284,17 @@ JsonImport importConfiguration(std::string_view text) {
   if (const Json* system = root.member("system")) {
     if (requireObject(*system, "/system", problems)) {
       ObjectReader reader(*system, "/system", problems);
-      for (int k = 0; k < static_cast<int>(kSettingNames.size()); ++k)
-        reader.read(kSettingNames[k], c.systemSettings[k], false);
+      // Left out, a setting keeps its default.
+      for (int f = 0; f < items::systemSettings().count(); ++f) {
+        const items::Field& field = items::systemSettings().fields[f];
+        std::string& value = items::systemSettings().value(c, config::kNone, 0, f);
+        if (reader.read(field.jsonName, value, false) && field.paddedToId) value = padded(value);
+      }
       reader.refuseUnknown();
     }
   }
-  std::string& autolog = c.setting(config::setting::autologUserId);
-  autolog = padded(autolog);
-  root.read(kOptionName, c.processorControlOption, false);
-  if (root.read(kPasswordName, c.configPassword, true)) c.configPassword = padded(c.configPassword);
+  readFields(root, items::systemOptions(), c, config::kNone, 0);
+  readFields(root, items::configuratorPassword(), c, config::kNone, 0);
 
   if (const Json* users = root.member("users")) {
     if (!users->is_array()) {
@@ -310,7 +303,7 @@ JsonImport importConfiguration(std::string_view text) {
       for (size_t i = 0; i < users->size(); ++i) {
         const std::string at = "/users/" + std::to_string(i);
         if (i >= config::kUserSlots) {
-          root.report(at, "Exceeding maximum of 20 users");
+          root.report(at, std::string(forms::kTooManyUsers));
           break;
         }
         readUser((*users)[i], at, c, static_cast<int>(i), problems);
@@ -342,24 +335,25 @@ int matchingDevice(const Configuration& current, int slot, const Configuration& 
 }  // namespace
 
 void keepBlanksOfUnchanged(Configuration& c, const Configuration& current) {
-  for (int k = 0; k < static_cast<int>(kSettingNames.size()); ++k)
-    keepBlanks(c.systemSettings[k], current.systemSettings[k]);
-  keepBlanks(c.processorControlOption, current.processorControlOption);
-  keepBlanks(c.configPassword, current.configPassword);
-  for (int slot : config::usedSlots(c)) {
-    const int was = config::findUser(current, c.userId(slot));
-    if (was == config::kNone) continue;
-    for (int f = 0; f < static_cast<int>(kEnvironmentNames.size()); ++f)
-      keepBlanks(c.entry(slot, 0)[f], current.entry(was, 0)[f]);
-    for (int e = config::kFirstDevice; e <= config::kLastDevice; ++e) {
-      if (!c.isMinidisk(slot, e) && !c.isLink(slot, e)) continue;
-      const int d = matchingDevice(current, was, c, slot, e);
-      if (d == config::kNone) continue;
-      for (int f = 1; f <= config::device::writeSharePassword; ++f)
-        keepBlanks(c.entry(slot, e)[f], current.entry(was, d)[f]);
+  forEachItem(c, [&](const items::Item& item, int slot, int entry) {
+    int was = slot;
+    int wasEntry = entry;
+    if (slot != config::kNone) {
+      was = config::findUser(current, c.userId(slot));
+      if (was == config::kNone) return;
+      if (entry != 0) wasEntry = matchingDevice(current, was, c, slot, entry);
+      if (wasEntry == config::kNone) return;
     }
-  }
+    for (int f = 0; f < item.count(); ++f)
+      keepBlanks(item.value(c, slot, entry, f), item.value(current, was, wasEntry, f));
+  });
   dropBlanksBeyondFields(c);
+}
+
+std::string settingPath(int setting) {
+  for (const items::Field& field : items::systemSettings().fields)
+    if (field.value == setting) return "/system/" + std::string(field.jsonName);
+  return "";
 }
 
 std::string pointerToken(std::string_view name) {
@@ -377,8 +371,11 @@ std::string pointerToken(std::string_view name) {
 
 std::string jsonPath(const Configuration& c, int slot, int entry, std::string_view field) {
   const std::string name(field);
-  if (slot == config::kNone)
-    return name == kOptionName || name == kPasswordName ? "/" + name : "/system/" + name;
+  if (slot == config::kNone) {
+    for (const items::Field& setting : items::systemSettings().fields)
+      if (setting.jsonName == name) return "/system/" + name;
+    return "/" + name;
+  }
   int user = 0;
   for (int s = 0; s < slot; ++s) user += c.slotUsed(s) ? 1 : 0;
   std::string path = "/users/" + std::to_string(user);

@@ -69,6 +69,9 @@ JsonImport importConfiguration(std::string_view text);
 // address within their user.
 void keepBlanksOfUnchanged(config::Configuration& imported, const config::Configuration& current);
 
+// The JSON Pointer of system setting `setting` (an index of systemSettings).
+std::string settingPath(int setting);
+
 // One reference token of a JSON Pointer: "~" as "~0", "/" as "~1".
 std::string pointerToken(std::string_view name);
 

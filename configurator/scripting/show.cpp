@@ -6,7 +6,7 @@
 
 #include "configurator/commit/minidisks.h"
 #include "configurator/config/rules.h"
-#include "configurator/screens/field_rules.h"
+#include "configurator/items/items.h"
 #include "configurator/scripting/config_file.h"
 #include "configurator/scripting/json_schema.h"
 #include "configurator/scripting/password.h"
@@ -21,24 +21,6 @@ namespace setting = config::setting;
 
 constexpr const char* kMask = "********";
 
-const char* const kSettingLabels[] = {
-    "Spool directory drive",
-    "Spool files drive",
-    "Maximum number of spool files",
-    "CP/K60 nucleus",
-    "CP I/O services",
-    "Page dataset",
-    "CP message",
-    "Environment",
-    "PC/K60 personality",
-    "Terminal value specification program",
-    "Terminal emulation program",
-    "File conversion program",
-    "Printer device address",
-    "Terminal device address",
-    "Autolog ID",
-};
-
 std::string bare(std::string_view value) {
   return std::string(config::trimRight(value));
 }
@@ -49,31 +31,50 @@ std::string labelled(std::string label, std::string_view value) {
 }
 
 std::string secret(std::string_view value, bool secrets) {
-  if (screens::isBlank(value)) return "none";
+  if (items::isBlank(value)) return "none";
   return secrets ? bare(value) : kMask;
+}
+
+// The label of field `f` and the value as show prints it.
+std::string shown(const items::Item& item, const Configuration& c, int slot, int entry, int f,
+                  bool secrets) {
+  const std::string& value = item.value(c, slot, entry, f);
+  if (item.fields[f].secret) return secret(value, secrets);
+  return bare(value);
 }
 
 void showText(const Configuration& c, bool secrets, std::ostream& out) {
   print(out, "System configuration");
-  for (int k = 0; k <= setting::autologUserId; ++k) {
-    std::string value = bare(c.systemSettings[k]);
+  const items::Item& system = items::systemSettings();
+  for (int k = 0; k < system.count(); ++k) {
+    std::string value = shown(system, c, config::kNone, 0, k, secrets);
     if (k == setting::autologUserId && value.empty()) value = "none";
+    // The number printed in front of the field's label on the screen.
     std::string number = std::to_string(k + 1);
-    print(out,
-          labelled(std::string(4 - number.size(), ' ') + number + " " + kSettingLabels[k], value));
+    print(out, labelled(std::string(4 - number.size(), ' ') + number + " " +
+                            std::string(system.fields[k].label),
+                        value));
   }
   print(out, "System options");
-  print(out, labelled("     K60 Processor Control Session", c.processorControlOption));
-  print(out, labelled("Configurator password", secret(c.configPassword, secrets)));
+  const items::Item& options = items::systemOptions();
+  for (int k = 0; k < options.count(); ++k)
+    print(out, labelled("     " + std::string(options.fields[k].label),
+                        shown(options, c, config::kNone, 0, k, secrets)));
+  const items::Item& password = items::configuratorPassword();
+  print(out, labelled(std::string(password.fields[0].label),
+                      shown(password, c, config::kNone, 0, 0, secrets)));
   const std::vector<int> slots = config::usedSlots(c);
   print(out, "Users: " + std::to_string(slots.size()));
+  const items::Item& environment = items::environment();
   for (int slot : slots) {
-    const config::Entry& environment = c.entry(slot, 0);
-    std::string aipl = bare(environment[config::env::autoIplEnvironment]);
     print(out, "User " + bare(c.userId(slot)));
-    print(out, labelled("  Password", secret(environment[config::env::logonPassword], secrets)));
-    print(out, labelled("  Storage", bare(environment[config::env::storageSize]) + "K"));
-    print(out, labelled("  Auto-IPL", aipl.empty() ? "none" : aipl));
+    for (int f = 0; f < environment.count(); ++f) {
+      if (environment.fields[f].label.empty()) continue;
+      std::string value = shown(environment, c, slot, 0, f, secrets);
+      if (f == config::env::storageSize) value += "K";
+      if (value.empty()) value = "none";
+      print(out, labelled("  " + std::string(environment.fields[f].label), value));
+    }
     for (int e = config::kFirstDevice; e <= config::kLastDevice; ++e) {
       const config::Entry& d = c.entry(slot, e);
       auto field = [&](int f) { return bare(d[f]); };

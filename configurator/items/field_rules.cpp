@@ -1,8 +1,10 @@
-#include "configurator/screens/field_rules.h"
+#include "configurator/items/field_rules.h"
 
 #include "configurator/config/rules.h"
+#include "configurator/forms/forms.h"
+#include "configurator/items/items.h"
 
-namespace screens {
+namespace items {
 namespace {
 
 namespace setting = config::setting;
@@ -49,7 +51,7 @@ FieldCheck checkSystemFields(std::span<const std::string> t) {
   if (!forms::checkNumber(spool) || numberValue(spool) == 0)
     return FieldFailure{setting::maxSpoolFiles, "Invalid Number in Field 3"};
   for (int i = setting::cpNucleusFile; i <= setting::fileConversionProgram; ++i)
-    if (!forms::checkFileId(t[i], i))
+    if (!forms::checkFileId(t[i], systemSettings().fields[i].drives))
       return FieldFailure{i, numbered("Invalid File ID in Field", i)};
   for (int i : {setting::printerAddress, setting::terminalAddress})
     if (!forms::checkDeviceAddress(t[i]))
@@ -132,11 +134,4 @@ FieldCheck checkLinkFields(const config::Configuration& c, int slot, int entry,
   return std::nullopt;
 }
 
-bool showFailure(forms::Forms& forms, const FieldCheck& check) {
-  if (!check) return false;
-  forms.showMessage(check->message);
-  forms.startField = check->field;
-  return true;
-}
-
-}  // namespace screens
+}  // namespace items
