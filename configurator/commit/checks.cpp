@@ -3,7 +3,7 @@
 #include <string>
 
 #include "configurator/commit/minidisks.h"
-#include "configurator/config/rules.h"
+#include "configurator/config/user_table.h"
 
 namespace commit {
 namespace {
@@ -36,7 +36,7 @@ std::vector<Finding> linkProblems(const Configuration& configuration) {
       lines.push_back(Finding{"User " + configuration.userId(slot) + " links to " +
                                   link[device::ownerUserId] + " " +
                                   link[device::ownerVirtualAddress] + " which does not exist",
-                              slot, e, -1, true});
+                              slot, e});
     }
   }
   return lines;
@@ -57,9 +57,8 @@ std::vector<Finding> addressProblems(const Configuration& configuration) {
       }
       const std::string_view address = config::deviceAddress(configuration, slot, e);
       if (!config::isSystemAddress(configuration, address)) continue;
-      lines.push_back(
-          Finding{"User " + configuration.userId(slot) + conflict + std::string(address), slot, e,
-                  -1, false});
+      lines.push_back(Finding{
+          "User " + configuration.userId(slot) + conflict + std::string(address), slot, e, -1});
     }
   }
   return lines;
@@ -77,12 +76,28 @@ std::string autologProblem(const Configuration& configuration) {
 }
 
 std::vector<Finding> endFindings(const platform::Dos& dos, const Configuration& configuration) {
-  std::vector<Finding> all = systemFileProblems(dos, configuration);
-  for (auto more : {linkProblems(configuration), addressProblems(configuration)})
-    all.insert(all.end(), more.begin(), more.end());
-  if (!autologUserDefined(configuration))
-    all.push_back(
-        Finding{autologProblem(configuration), -1, 0, config::setting::autologUserId, false});
+  std::vector<Finding> all;
+  for (const EndStep& step : kEndSteps) {
+    std::vector<Finding> found;
+    switch (step.check) {
+      case EndCheck::SystemFiles:
+        found = systemFileProblems(dos, configuration);
+        break;
+      case EndCheck::Links:
+        found = linkProblems(configuration);
+        break;
+      case EndCheck::DeviceAddresses:
+        found = addressProblems(configuration);
+        break;
+      case EndCheck::AutologUser:
+        if (!autologUserDefined(configuration))
+          found.push_back(
+              Finding{autologProblem(configuration), -1, 0, config::setting::autologUserId});
+        break;
+    }
+    for (Finding& finding : found) finding.mayPassOver = !step.returnQuestion.empty();
+    all.insert(all.end(), found.begin(), found.end());
+  }
   return all;
 }
 

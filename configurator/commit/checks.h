@@ -3,6 +3,7 @@
 // user, a changed printer address) can have made a stored link or address wrong.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "configurator/config/configuration.h"
@@ -10,6 +11,20 @@
 #include "platform/dos.h"
 
 namespace commit {
+
+// END's checks of the configuration as a whole, in END's order. Each but the last lists what it
+// finds and asks whether to return to the configurator: the user may pass over it.
+enum class EndCheck { SystemFiles, Links, DeviceAddresses, AutologUser };
+struct EndStep {
+  EndCheck check;
+  std::string_view returnQuestion;  // empty: END cannot go on past a finding
+};
+inline constexpr EndStep kEndSteps[] = {
+    {EndCheck::SystemFiles, "File(s) not found. Return to the Configurator? Y/N"},
+    {EndCheck::Links, "Link errors. Return to Configurator? Y/N"},
+    {EndCheck::DeviceAddresses, "Address conflicts. Return to Configurator? Y/N"},
+    {EndCheck::AutologUser, ""},
+};
 
 // One thing END's checks find, for anything that reports them without a screen.
 struct Finding {
@@ -27,8 +42,7 @@ std::vector<Finding> addressProblems(const config::Configuration& configuration)
 bool autologUserDefined(const config::Configuration& configuration);
 std::string autologProblem(const config::Configuration& configuration);
 
-// Everything END's checks find, in END's order: the system files (on `dos`), the links, the
-// device addresses, the autolog user.
+// Everything END's checks find, in the order of kEndSteps, the system files on `dos`.
 std::vector<Finding> endFindings(const platform::Dos& dos,
                                  const config::Configuration& configuration);
 

@@ -59,12 +59,12 @@ std::vector<Finding> systemFileProblems(const platform::Dos& dos,
       case FileState::Found:
         break;
       case FileState::NotFound:
-        lines.push_back(Finding{systemFileLine(file, probe.error), -1, 0, index, true});
+        lines.push_back(Finding{systemFileLine(file, probe.error), -1, 0, index});
         break;
       case FileState::DriveNotReady:
         lines.push_back(Finding{
             "Drive " + std::string(name.substr(0, 1)) + " not ready for file " + std::string(name),
-            -1, 0, index, true});
+            -1, 0, index});
         break;
     }
   }

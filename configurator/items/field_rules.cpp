@@ -1,6 +1,6 @@
 #include "configurator/items/field_rules.h"
 
-#include "configurator/config/rules.h"
+#include "configurator/config/user_table.h"
 #include "configurator/forms/forms.h"
 #include "configurator/items/items.h"
 
@@ -31,10 +31,6 @@ long numberValue(std::string_view text) {
     value = value * 10 + (c - '0');
   }
   return value;
-}
-
-std::string duplicateAddress(const std::string& address) {
-  return "Duplicate device address. This user has another " + address;
 }
 
 }  // namespace
@@ -111,8 +107,8 @@ FieldCheck checkMinidiskFields(const config::Configuration& c, int slot, int ent
   if (t[kMode] != "W" && t[kMode] != "R") return FieldFailure{kMode, "Must be W or R in Field 4"};
   for (int field : {kReadPassword, kWritePassword})
     if (!forms::checkNameCharacters(t[field])) return invalidCharacters(field);
-  if (!config::checkDuplicateDeviceAddress(c, slot, entry, t[kAddress]))
-    return FieldFailure{kAddress, duplicateAddress(t[kAddress])};
+  if (auto clash = config::checkDuplicateDeviceAddress(c, slot, entry, t[kAddress]))
+    return FieldFailure{kAddress, *clash};
   if (isBlank(t[kReadPassword]) && !isBlank(t[kWritePassword]))
     return FieldFailure{kReadPassword, "Read password prerequisite for write password"};
   return std::nullopt;
@@ -129,8 +125,8 @@ FieldCheck checkLinkFields(const config::Configuration& c, int slot, int entry,
     return FieldFailure{kAddress, "Invalid Device Address in Field 3"};
   if (t[kMode] != "W" && t[kMode] != "R") return FieldFailure{kMode, "Must be W or R in Field 4"};
   if (!forms::checkNameCharacters(t[kOwner])) return invalidCharacters(kOwner);
-  if (!config::checkDuplicateDeviceAddress(c, slot, entry, t[kAddress]))
-    return FieldFailure{kAddress, duplicateAddress(t[kAddress])};
+  if (auto clash = config::checkDuplicateDeviceAddress(c, slot, entry, t[kAddress]))
+    return FieldFailure{kAddress, *clash};
   return std::nullopt;
 }
 

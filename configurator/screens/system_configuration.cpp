@@ -1,6 +1,6 @@
 #include <span>
 
-#include "configurator/config/rules.h"
+#include "configurator/config/user_table.h"
 #include "configurator/items/items.h"
 #include "configurator/screens/screens.h"
 

@@ -1,7 +1,7 @@
 #include <span>
 #include <string>
 
-#include "configurator/config/rules.h"
+#include "configurator/config/user_table.h"
 #include "configurator/items/items.h"
 #include "configurator/screens/screens.h"
 

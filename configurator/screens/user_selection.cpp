@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "configurator/config/rules.h"
+#include "configurator/config/user_table.h"
 #include "configurator/screens/screens.h"
 
 namespace screens {

@@ -1,6 +1,6 @@
 #include "configurator/scripting/field_checks.h"
 
-#include "configurator/config/rules.h"
+#include "configurator/config/user_table.h"
 
 namespace scripting {
 namespace {

@@ -9,7 +9,7 @@
 #include "configurator/commit/checks.h"
 #include "configurator/commit/minidisks.h"
 #include "configurator/config/files.h"
-#include "configurator/config/rules.h"
+#include "configurator/config/user_table.h"
 #include "configurator/config/writer.h"
 #include "configurator/scripting/config_file.h"
 #include "configurator/scripting/field_checks.h"

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "configurator/config/rules.h"
+#include "configurator/config/user_table.h"
 #include "configurator/forms/forms.h"
 #include "configurator/items/items.h"
 #include "configurator/scripting/field_checks.h"

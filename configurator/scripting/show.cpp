@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "configurator/commit/minidisks.h"
-#include "configurator/config/rules.h"
+#include "configurator/config/user_table.h"
 #include "configurator/items/items.h"
 #include "configurator/scripting/config_file.h"
 #include "configurator/scripting/json_schema.h"
