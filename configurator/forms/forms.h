@@ -115,6 +115,11 @@ class Forms {
 // The text reportInvalidField shows.
 std::string invalidFieldMessage(int fieldIndex);
 
+// All input is upper case: a to z are taken as A to Z wherever a character is typed.
+inline uint8_t capital(uint8_t c) {
+  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
+
 // ---- Field checks ----
 bool checkNameCharacters(std::string_view text);
 bool checkNumber(std::string_view text);

@@ -1,5 +1,7 @@
 #include "configurator/items/items.h"
 
+#include "configurator/forms/forms.h"
+
 namespace items {
 namespace {
 
@@ -211,9 +213,13 @@ const Item* deviceItem(std::string_view kind) {
 }
 
 std::string upperCase(std::string text) {
-  for (char& ch : text)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  for (char& ch : text) ch = static_cast<char>(forms::capital(static_cast<uint8_t>(ch)));
   return text;
+}
+
+bool passwordMatches(const config::Configuration& c, std::string_view typed) {
+  if (typed.size() > kIdWidth) return false;
+  return config::padTo(upperCase(std::string(typed)), kIdWidth) == c.configPassword;
 }
 
 }  // namespace items

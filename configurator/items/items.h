@@ -67,4 +67,8 @@ const Item* deviceItem(std::string_view kind);
 // The text with a to z as A to Z, as the screens take what is typed.
 std::string upperCase(std::string text);
 
+// Whether `typed` is the configurator password, compared as the password panel compares its
+// field: in capitals, blank-padded to 8; anything longer is wrong.
+bool passwordMatches(const config::Configuration& configuration, std::string_view typed);
+
 }  // namespace items

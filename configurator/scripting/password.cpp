@@ -2,20 +2,10 @@
 
 #include <cstdlib>
 
+#include "configurator/items/items.h"
 #include "configurator/scripting/report.h"
 
 namespace scripting {
-namespace {
-
-// As the password panel compares: what was typed, in capitals, in a field of 8.
-bool passwordMatches(const config::Configuration& c, std::string typed) {
-  if (typed.size() > 8) return false;
-  for (char& ch : typed)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return config::padTo(typed, 8) == c.configPassword;
-}
-
-}  // namespace
 
 PasswordSource passwordFromEnvironmentOr(PasswordSource ask) {
   return [ask = std::move(ask)]() -> std::optional<std::string> {
@@ -30,7 +20,7 @@ int checkPassword(const config::Configuration& c, const PasswordSource& source, 
     fault(err, "the configurator password is needed: set KRVACON_PASSWORD or run on a terminal");
     return kCommandRefused;
   }
-  if (!passwordMatches(c, *typed)) {
+  if (!items::passwordMatches(c, *typed)) {
     fault(err, "Password Not Correct");
     return kCommandRefused;
   }
