@@ -116,7 +116,7 @@ bool verifyAutologUser(forms::Forms& forms, const Configuration& configuration) 
   forms.showBanner(" VERIFYING AUTOLOG USER ", 28);
   if (autologUserDefined(configuration)) return true;
   forms.showMessage(autologProblem(configuration));
-  forms.screen().writeAt(3, 1, "Press ENTER to return to FUNCTION MENU");
+  forms.screen().writeAt(3, 1, forms::kPressEnterForMenu);
   forms.waitForEnter();
   forms.clearMessage();
   forms.screen().clear();

@@ -33,6 +33,10 @@ inline constexpr int kTableSize = 28;  // 27 entries in use at most, and the end
 inline constexpr int kMaxFields = 27;
 inline constexpr int kMessageWidth = 58;
 
+// The answers of the menus to a choice they do not offer, and of END on its way back.
+inline constexpr std::string_view kInvalidSelection = "Invalid selection - Try Again";
+inline constexpr std::string_view kPressEnterForMenu = "Press ENTER to return to FUNCTION MENU";
+
 // The refusals at the limits of the user table, wherever a user or a device is added.
 inline constexpr std::string_view kTooManyUsers = "Exceeding maximum of 20 users";
 inline constexpr std::string_view kTooManyDevices =

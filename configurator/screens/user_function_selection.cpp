@@ -47,7 +47,7 @@ Route userFunctionSelectionScreen(Session& s) {
       case 3:
         return Route::LinkList;
       default:
-        f.showMessage("Invalid selection - Try Again");
+        f.showMessage(forms::kInvalidSelection);
         break;
     }
   }

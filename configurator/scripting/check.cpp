@@ -34,7 +34,8 @@ std::string userName(const Configuration& c, int slot) {
 std::string placeOf(const Configuration& c, const FieldProblem& p) {
   if (p.slot == config::kNone) {
     if (p.field == items::systemOptions().fields[0].jsonName) return "System options " + p.field;
-    if (p.field == items::configuratorPassword().fields[0].jsonName) return "Configurator password";
+    const items::Field& password = items::configuratorPassword().fields[0];
+    if (p.field == password.jsonName) return std::string(password.label);
     return "System configuration " + p.field;
   }
   std::string place = "User " + userName(c, p.slot);
@@ -67,7 +68,7 @@ std::vector<Finding> findingsOf(const platform::Dos& drives, const Configuration
   if (const std::optional<config::ValueTooLong> tooLong = config::findValueTooLong(c))
     // Without the value, which may be a password.
     findings.push_back(
-        Finding{"A value does not fit in columns 1 to 79 of its record: " +
+        Finding{std::string(config::kValueTooLong) + " " +
                     (tooLong->userId.empty()
                          ? ""
                          : "user " + std::string(config::trimRight(tooLong->userId)) + ", ") +

@@ -117,7 +117,7 @@ int lockAndWrite(platform::Dos& drives, const ConfigFile& file, const Configurat
     drive = &ownFolder.emplace(folders);
   }
   if (drive->holdLock(config::kWorkFileName) == platform::DosError::InUse) {
-    fault(err, "Another configurator is using this drive.");
+    fault(err, config::kDriveInUse);
     fault(err, unchanged);
     return kCommandFileError;
   }
