@@ -73,6 +73,8 @@ Replaced replaceFile(const std::filesystem::path& path, std::string_view bytes) 
   mode_t mode = newFileMode();
   struct stat s {};
   if (::lstat(path.c_str(), &s) == 0) {
+    // Renamed over, a link would be replaced by the file rather than the file it names.
+    if (S_ISLNK(s.st_mode)) return failed("a symbolic link: name the file it points to");
     if (!S_ISREG(s.st_mode)) return failed(std::string(kNotAFile));
     mode = s.st_mode & 07777;
   } else if (errno != ENOENT) {
@@ -84,7 +86,8 @@ Replaced replaceFile(const std::filesystem::path& path, std::string_view bytes) 
   std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
   Fd out{::mkstemp(temporary.data())};
   if (out.fd < 0)
-    return failed("cannot create a file in " + folder.string() + ": " + systemWords(errno));
+    return failed("cannot create a file in " + folder.string() + ": " +
+                  (errno == ENOENT ? "no such folder" : systemWords(errno)));
   auto abandon = [&](const std::string& step) {
     const int error = errno;
     ::unlink(temporary.c_str());
