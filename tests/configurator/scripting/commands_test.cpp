@@ -11,6 +11,7 @@
 
 #include "configurator/commit/checks.h"
 #include "configurator/config/writer.h"
+#include "configurator/flow/configurator.h"
 #include "configurator/scripting/json_schema.h"
 #include "tests/configurator/commit/commit_fixture.h"
 #include "tests/configurator/config/file_images.h"
@@ -796,6 +797,36 @@ TEST_F(Commands, CheckAndShowSpeakJsonWithPointersAndWithoutPasswords) {
   r = show(true, {}, true);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, exportJson().out);
+}
+
+// A file as END writes it after typing on the screens, where every value is padded to its field:
+// the export holds none of those blanks, and imported again over the file it gives the same bytes.
+TEST_F(Commands, AFileTypedOnTheScreensComesBackByteForByte) {
+  t.createSystemFiles();
+  // A full field moves the cursor on by itself.
+  t.machine.pc->keys(
+      "{Enter}{Enter}quartz{Enter}"                         // to the menu
+      "1{Enter}{Tab}{Tab}064{Enter}"                        // 64 spool files
+      "3{Enter}{Enter}maint{Tab}pw{Tab}512{Tab}tws{Enter}"  // a user
+      "2{Enter}{Enter}191c20{Tab}wrpw{Enter}"               // a minidisk
+      "{F5}3{Enter}{Enter}maint{Tab}191193r{Enter}"         // a link to it
+      "{F3}6{Enter}yyn");                                   // END, the file allocated
+  ASSERT_EQ(flow::runConfigurator(*t.machine.pc), flow::kExitWritten) << t.pc.screen().dump();
+  const std::string typed = file();
+  ASSERT_NE(config_testing::recordTexts(typed).at(0).find("QUARTZ"), std::string::npos);
+
+  const Outcome exported = exportJson();
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const Json json = Json::parse(exported.out);
+  ASSERT_EQ(json.at("users").size(), 1u) << exported.out;
+  ASSERT_EQ(json.at("users").at(0).at("devices").size(), 2u) << exported.out;
+  EXPECT_EQ(json["system"]["maxSpoolFiles"], "064");
+  EXPECT_EQ(json["users"][0]["storageSize"], "512");
+  EXPECT_EQ(json["users"][0]["devices"][0]["blockCount"], "20");
+  EXPECT_EQ(json["users"][0]["devices"][0]["readSharePassword"], "RPW");
+  const Outcome imported = import(exported.out);
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_TRUE(file() == typed) << "the import changed the blanks the screens wrote";
 }
 
 }  // namespace
