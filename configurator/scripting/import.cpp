@@ -55,8 +55,8 @@ std::string allocationFailure(int result) {
 
 // Creates or enlarges what --allocate asks for and warns about the rest. False when an
 // allocation failed.
-bool minidiskFiles(const platform::Dos& drives, const Configuration& c, bool allocate,
-                   std::ostream& out, std::ostream& err) {
+bool allocateOrWarn(const platform::Dos& drives, const Configuration& c, bool allocate,
+                    std::ostream& out, std::ostream& err) {
   bool allocated = true;
   bool warned = false;
   for (const commit::MinidiskFile& file : commit::minidiskFiles(drives, c)) {
@@ -216,7 +216,7 @@ int importCommand(platform::Dos& drives, const ImportOptions& options, std::ostr
         // What END lets the user pass over is said, and does not stop the import.
         for (const commit::Finding& f : commit::endFindings(drives, c))
           if (f.mayPassOver) warn(err, f.line);
-        return minidiskFiles(drives, c, options.allocate, out, err);
+        return allocateOrWarn(drives, c, options.allocate, out, err);
       },
       out, err);
 }
