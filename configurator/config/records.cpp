@@ -103,7 +103,7 @@ class Loader {
         int fields = keyword == MDSK ? 6 : 4;
         for (int f = 1; f <= fields; ++f) {
           if (!tokens.next(value)) break;
-          entry[f] = keyword == LINK && f == device::ownerUserId ? padTo(value, 8) : value;
+          entry[f] = keyword == LINK && f == device::ownerUserId ? padTo(value, kIdWidth) : value;
         }
         break;
       }
@@ -124,7 +124,7 @@ class Loader {
         if (!tokens.next(value)) break;
         if (++user_ >= kUserSlots) return tooMany(record);
         device_ = 0;
-        c_.userId(user_) = padTo(value, 8);
+        c_.userId(user_) = padTo(value, kIdWidth);
         if (tokens.next(value)) c_.entry(user_, 0)[env::logonPassword] = value;
         break;
       }
@@ -141,11 +141,11 @@ class Loader {
         if (tokens.next(value)) c_.systemSettings[setting::terminalAddress] = value;
         break;
       case ALOG:
-        if (tokens.next(value)) c_.systemSettings[setting::autologUserId] = padTo(value, 8);
+        if (tokens.next(value)) c_.systemSettings[setting::autologUserId] = padTo(value, kIdWidth);
         break;
       case SYST:
         if (tokens.next(value) && tokens.next(value) && tokens.next(value))
-          c_.configPassword = padTo(value, 8);
+          c_.configPassword = padTo(value, kIdWidth);
         break;
       case OPTN:
         if (tokens.word(value)) c_.processorControlOption = value == optionKeyword ? "Y" : "N";

@@ -16,7 +16,7 @@
 namespace items {
 
 // Kept at this width whatever the field: USERIDs and the configurator password.
-inline constexpr size_t kIdWidth = 8;
+inline constexpr size_t kIdWidth = config::kIdWidth;
 
 struct Field {
   std::string_view jsonName;     // "spoolDirectoryDrive"
