@@ -36,7 +36,7 @@ std::vector<Finding> linkProblems(const Configuration& configuration) {
       lines.push_back(Finding{"User " + configuration.userId(slot) + " links to " +
                                   link[device::ownerUserId] + " " +
                                   link[device::ownerVirtualAddress] + " which does not exist",
-                              slot, e});
+                              slot, e, -1, device::ownerUserId});
     }
   }
   return lines;
@@ -57,8 +57,11 @@ std::vector<Finding> addressProblems(const Configuration& configuration) {
       }
       const std::string_view address = config::deviceAddress(configuration, slot, e);
       if (!config::isSystemAddress(configuration, address)) continue;
-      lines.push_back(Finding{
-          "User " + configuration.userId(slot) + conflict + std::string(address), slot, e, -1});
+      const int field =
+          configuration.isLink(slot, e) ? device::linkVirtualAddress : device::virtualAddress;
+      lines.push_back(
+          Finding{"User " + configuration.userId(slot) + conflict + std::string(address), slot, e,
+                  -1, field});
     }
   }
   return lines;

@@ -32,6 +32,7 @@ struct Finding {
   int slot = -1;             // the user concerned, or -1 (config::kNone)
   int entry = 0;             // the device concerned, or 0
   int setting = -1;          // the system setting concerned, or -1
+  int field = -1;            // the device's field concerned (config::device), or -1
   bool mayPassOver = false;  // END asks whether to go on, and the user may
 };
 

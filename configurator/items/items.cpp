@@ -160,6 +160,12 @@ const Item kLink{Store::Link, forms::PanelId::LinkUpdate, kLinkFields, 2, checkL
 
 }  // namespace
 
+std::string_view Item::nameOf(int value) const {
+  for (const Field& field : fields)
+    if (field.value == value) return field.jsonName;
+  return "";
+}
+
 size_t Item::width(int field) const {
   return static_cast<size_t>(forms::panel(panel).fields[field].width());
 }

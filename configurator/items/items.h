@@ -46,6 +46,8 @@ struct Item {
   std::string_view name;  // a device's kind in the JSON form and in show ("minidisk", "link")
 
   int count() const { return static_cast<int>(fields.size()); }
+  // The JSON name of the field that holds stored value `value`; "" when none does.
+  std::string_view nameOf(int value) const;
   // The width of the panel's field: what the screen stores the value padded to.
   size_t width(int field) const;
   // The stored text of field `field` of the item at `slot` and `entry`.

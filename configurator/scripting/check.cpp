@@ -57,14 +57,9 @@ std::vector<Finding> findingsOf(const platform::Dos& drives, const Configuration
   for (const FieldProblem& p : checkConfigurationFields(c))
     findings.push_back(
         {placeOf(c, p) + ": " + p.message, p.slot, p.entry, jsonPath(c, p.slot, p.entry, p.field)});
-  for (const commit::Finding& f : commit::endFindings(drives, c)) {
-    std::string pointer;
-    if (f.setting >= 0) pointer = settingPath(f.setting);
-    if (f.slot != config::kNone)
-      pointer = jsonPath(c, f.slot, f.entry,
-                         c.isLink(f.slot, f.entry) ? "ownerUserId" : "virtualAddress");
-    findings.push_back({f.line, f.slot, f.entry, pointer});
-  }
+  for (const commit::Finding& f : commit::endFindings(drives, c))
+    findings.push_back(
+        {f.line, f.slot, f.entry, valuePointer(c, f.slot, f.entry, f.setting, f.field)});
   if (const std::optional<config::ValueTooLong> tooLong = config::findValueTooLong(c))
     // Without the value, which may be a password.
     findings.push_back(
@@ -76,8 +71,9 @@ std::vector<Finding> findingsOf(const platform::Dos& drives, const Configuration
                 config::kNone, 0, ""});
   for (const commit::MinidiskFile& minidisk : commit::minidiskFiles(drives, c))
     if (std::string line = commit::minidiskFileProblem(c, minidisk); !line.empty())
-      findings.push_back({line, minidisk.slot, minidisk.entry,
-                          jsonPath(c, minidisk.slot, minidisk.entry, "blockCount")});
+      findings.push_back(
+          {line, minidisk.slot, minidisk.entry,
+           valuePointer(c, minidisk.slot, minidisk.entry, -1, config::device::blockCount)});
   return findings;
 }
 

@@ -93,9 +93,7 @@ std::vector<JsonProblem> refusals(const platform::Dos& drives, const JsonImport&
   if (!problems.empty()) return problems;
   for (const commit::Finding& f : commit::endFindings(drives, c)) {
     if (f.mayPassOver) continue;
-    std::string at =
-        f.setting >= 0 ? settingPath(f.setting) : jsonPath(c, f.slot, f.entry, "virtualAddress");
-    problems.push_back(JsonProblem{at, f.line});
+    problems.push_back(JsonProblem{valuePointer(c, f.slot, f.entry, f.setting, f.field), f.line});
   }
   return problems;
 }

@@ -356,6 +356,14 @@ std::string settingPath(int setting) {
   return "";
 }
 
+std::string valuePointer(const Configuration& c, int slot, int entry, int setting, int field) {
+  if (setting >= 0) return settingPath(setting);
+  if (slot == config::kNone || entry == 0) return "";
+  const items::Item* item = items::deviceItem(c.entry(slot, entry)[device::deviceKind]);
+  if (item == nullptr || item->nameOf(field).empty()) return "";
+  return jsonPath(c, slot, entry, item->nameOf(field));
+}
+
 std::string pointerToken(std::string_view name) {
   std::string out;
   for (char ch : name) {

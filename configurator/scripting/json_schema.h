@@ -72,6 +72,11 @@ void keepBlanksOfUnchanged(config::Configuration& imported, const config::Config
 // The JSON Pointer of system setting `setting` (an index of systemSettings).
 std::string settingPath(int setting);
 
+// The JSON Pointer of a value named by its place: a system setting (`setting` >= 0), or field
+// `field` (config::device) of entry `entry` of `slot`; "" when there is none.
+std::string valuePointer(const config::Configuration& configuration, int slot, int entry,
+                         int setting, int field);
+
 // One reference token of a JSON Pointer: "~" as "~0", "/" as "~1".
 std::string pointerToken(std::string_view name);
 

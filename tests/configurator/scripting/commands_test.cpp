@@ -789,11 +789,25 @@ TEST_F(Commands, CheckAndShowSpeakJsonWithPointersAndWithoutPasswords) {
       {"message": "User GUEST    links to MAINT    999 which does not exist",
        "user": "GUEST", "device": "192", "pointer": "/users/1/devices/0/ownerUserId"}])"));
 
+  // A link's conflict is at its own address, its dangling owner at the owner.
+  c.setting(config::setting::terminalAddress) = "192";
+  writeConfiguration(c);
+  r = check({}, true);
+  bool seen = false;
+  for (const Json& finding : Json::parse(r.out))
+    if (finding["message"] ==
+        "User GUEST    has a link address conflict with terminal or printer 192") {
+      EXPECT_EQ(finding["pointer"], "/users/1/devices/0/virtualAddress");
+      seen = true;
+    }
+  EXPECT_TRUE(seen) << r.out;
+  writeConfiguration(workedExample());
+
   r = show(false, {}, true);
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* secret : {"QUARTZ", "MPW", "GPW", "Password\""})
     EXPECT_EQ(r.out.find(secret), std::string::npos) << secret;
-  EXPECT_EQ(Json::parse(r.out)["users"][1]["devices"][0]["ownerVirtualAddress"], "999");
+  EXPECT_EQ(Json::parse(r.out)["users"][1]["devices"][0]["ownerVirtualAddress"], "191");
   r = show(true, {}, true);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, exportJson().out);
