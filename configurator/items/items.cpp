@@ -170,9 +170,13 @@ size_t Item::width(int field) const {
   return static_cast<size_t>(forms::panel(panel).fields[field].width());
 }
 
-std::string& Item::value(config::Configuration& c, int slot, int entry, int field) const {
-  const int v = fields[field].value;
-  switch (store) {
+namespace {
+
+// The stored text, for a configuration that is const or not.
+template <typename Configuration>
+auto& storedValue(const Item& item, Configuration& c, int slot, int entry, int field) {
+  const int v = item.fields[field].value;
+  switch (item.store) {
     case Store::SystemSettings:
       return c.systemSettings[v];
     case Store::Option:
@@ -188,9 +192,15 @@ std::string& Item::value(config::Configuration& c, int slot, int entry, int fiel
   return c.entry(slot, entry)[v];
 }
 
+}  // namespace
+
+std::string& Item::value(config::Configuration& c, int slot, int entry, int field) const {
+  return storedValue(*this, c, slot, entry, field);
+}
+
 const std::string& Item::value(const config::Configuration& c, int slot, int entry,
                                int field) const {
-  return value(const_cast<config::Configuration&>(c), slot, entry, field);
+  return storedValue(*this, c, slot, entry, field);
 }
 
 const Item& systemSettings() {
