@@ -826,8 +826,8 @@ TEST_F(Commands, AFileTypedOnTheScreensComesBackByteForByte) {
       "{F5}3{Enter}{Enter}maint{Tab}191193r{Enter}"         // a link to it
       "{F3}6{Enter}yyn");                                   // END, the file allocated
   ASSERT_EQ(flow::runConfigurator(*t.machine.pc), flow::kExitWritten) << t.pc.screen().dump();
-  const std::string typed = file();
-  ASSERT_NE(config_testing::recordTexts(typed).at(0).find("QUARTZ"), std::string::npos);
+  const std::string onScreens = file();
+  ASSERT_NE(config_testing::recordTexts(onScreens).at(0).find("QUARTZ"), std::string::npos);
 
   const Outcome exported = exportJson();
   ASSERT_EQ(exported.status, 0) << exported.err;
@@ -840,7 +840,7 @@ TEST_F(Commands, AFileTypedOnTheScreensComesBackByteForByte) {
   EXPECT_EQ(json["users"][0]["devices"][0]["readSharePassword"], "RPW");
   const Outcome imported = import(exported.out);
   ASSERT_EQ(imported.status, 0) << imported.err;
-  EXPECT_TRUE(file() == typed) << "the import changed the blanks the screens wrote";
+  EXPECT_TRUE(file() == onScreens) << "the import changed the blanks the screens wrote";
 }
 
 }  // namespace
