@@ -73,18 +73,29 @@ std::string TextScreen::rowAttributes(int row) const {
   std::string out;
   for (int c = 1; c <= kColumns; ++c) {
     switch (at(row, c).attribute) {
-      case attr::Normal: out += '.'; break;
-      case attr::Reverse: out += 'R'; break;
-      case attr::BlinkReverse: out += 'B'; break;
-      case attr::Bright: out += 'H'; break;
-      default: out += '?'; break;
+      case attr::Normal:
+        out += '.';
+        break;
+      case attr::Reverse:
+        out += 'R';
+        break;
+      case attr::BlinkReverse:
+        out += 'B';
+        break;
+      case attr::Bright:
+        out += 'H';
+        break;
+      default:
+        out += '?';
+        break;
     }
   }
   return out;
 }
 
 std::string TextScreen::dump() const {
-  std::string out = "    +--------------------------------------------------------------------------------+\n";
+  std::string out =
+      "    +--------------------------------------------------------------------------------+\n";
   for (int r = 1; r <= kRows; ++r) {
     out += (r < 10 ? "  " : " ") + std::to_string(r) + " |" + rowText(r) + "|\n";
   }
