@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/tmux_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -150,6 +151,25 @@ TEST_F(Subcommands, AFileNamedIsTheFileUsedAndNothingIsTakenForDefaultsSilently)
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err,
             "krvacon: no " + (c / "CONFIG.1KR").string() + ": the built-in defaults are shown\n");
+}
+
+// On a terminal the password is asked for, and what is typed is not shown.
+TEST(SubcommandsOnTerminal, ThePasswordIsAskedWithoutEcho) {
+  TempFolder drive;
+  e2e::SessionOptions options;
+  options.program = KORVA_PROGRAM_KRVACON;
+  options.arguments = {"show", "--secrets"};
+  options.environment = {{"KORVA_DRIVE_C", drive.path().string()}};
+  options.workingDirectory = drive.path();
+  e2e::TmuxSession session(options);
+  ASSERT_TRUE(session.waitFor("Configurator password: "));
+  session.sendText("quartz");
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitForExit());
+  EXPECT_EQ(session.exitStatus(), 0) << session.transcript();
+  // The defaults' password, shown in capitals as asked for; what was typed never appeared.
+  EXPECT_NE(session.transcript().find("QUARTZ"), std::string::npos) << session.transcript();
+  EXPECT_EQ(session.transcript().find("quartz"), std::string::npos) << session.transcript();
 }
 
 }  // namespace
