@@ -84,7 +84,7 @@ int loadConfigFile(const ConfigFile& file, config::Configuration& c, config::Spa
     }
     if (empty == WhenEmpty::Defaults)
       fault(err, (found ? file.shown() + " is empty" : "no " + file.shown()) +
-                     ": the built-in defaults are shown");
+                     ": the built-in defaults are used");
   }
   if (report.tooMany) {
     for (const std::string& line : report.lines)

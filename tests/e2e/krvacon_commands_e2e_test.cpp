@@ -150,7 +150,7 @@ TEST_F(Subcommands, AFileNamedIsTheFileUsedAndNothingIsTakenForDefaultsSilently)
   r = run({"show"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err,
-            "krvacon: no " + (c / "CONFIG.1KR").string() + ": the built-in defaults are shown\n");
+            "krvacon: no " + (c / "CONFIG.1KR").string() + ": the built-in defaults are used\n");
 }
 
 // On a terminal the password is asked for, and what is typed is not shown.

@@ -431,7 +431,7 @@ TEST_F(Commands, ShowHidesPasswordsUnlessAskedAndChangesNothing) {
 TEST_F(Commands, TheLoadersMessagesGoToStandardErrorAndAnEmptyFileStays) {
   Outcome r = show();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "krvacon: no " + cPath() + ": the built-in defaults are shown\n");
+  EXPECT_EQ(r.err, "krvacon: no " + cPath() + ": the built-in defaults are used\n");
   EXPECT_NE(r.out.find("Users: 0"), std::string::npos);
 
   t.machine.c.write("CONFIG.1KR", "");
