@@ -15,8 +15,8 @@
 #include "configurator/config/configuration.h"
 #include "configurator/config/records.h"
 #include "configurator/config/writer.h"
-#include "configurator/flow/field_checks.h"
-#include "configurator/flow/json_schema.h"
+#include "configurator/scripting/field_checks.h"
+#include "configurator/scripting/json_schema.h"
 
 namespace {
 
@@ -129,14 +129,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Configuration asWritten;
   config::setDefaults(asWritten);
   config::readConfigurationImage(image, asWritten, config::Spacing::AsWritten);
-  const flow::JsonImport imported = flow::importConfiguration(flow::exportConfiguration(asWritten));
+  scripting::JsonImport imported =
+      scripting::importConfiguration(scripting::exportConfiguration(asWritten));
   if (!imported.problems.empty())
     fail("export not read by import: " + imported.problems[0].path + " " +
          imported.problems[0].message);
-  // A hand-spaced file may hold more blanks after a value than its field has room for; import
-  // drops those, and otherwise writes what was read.
-  flow::dropBlanksBeyondFields(asWritten);
-  if (flow::checkConfigurationFields(asWritten).empty() && commit::autologUserDefined(asWritten) &&
+  // The export holds no field blanks: import takes them back from the file it replaces. A
+  // hand-spaced file may hold more blanks after a value than its field has room for; import drops
+  // those, and otherwise writes what was read.
+  scripting::keepBlanksOfUnchanged(imported.configuration, asWritten);
+  scripting::dropBlanksBeyondFields(asWritten);
+  if (scripting::checkConfigurationFields(asWritten).empty() &&
+      commit::autologUserDefined(asWritten) &&
       config::encodeConfiguration(imported.configuration) != config::encodeConfiguration(asWritten))
     fail("import of the export writes other bytes");
   return 0;

@@ -14,8 +14,9 @@ Parsed parse(const ProgramText& text, const std::vector<std::string>& arguments,
                           "Print the version and exit");
   parser.footer(text.footer);
   parser.get_formatter()->column_width(20);
-  parser.failure_message([name = text.name](const CLI::App* app, const CLI::Error& error) {
-    return name + ": " + error.what() + "\n\n" + app->help();
+  // One line and where to look, as Unix programs answer; the whole usage is a --help away.
+  parser.failure_message([name = text.name](const CLI::App*, const CLI::Error& error) {
+    return name + ": " + error.what() + "\nTry '" + name + " --help'.\n";
   });
   if (addCommands) addCommands(parser);
 

@@ -9,7 +9,8 @@ if(NOT status EQUAL 0)
 endif()
 set(missing "")
 foreach(file bin/krvacon bin/korva-installer share/man/man1/krvacon.1
-             share/man/man1/korva-installer.1 share/doc/korva/README.md)
+             share/man/man1/korva-installer.1 share/doc/korva/README.md
+             share/doc/korva/krvacon-config.schema.json)
   if(NOT EXISTS ${PREFIX}/${file})
     string(APPEND missing "  ${file}\n")
   endif()

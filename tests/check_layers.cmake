@@ -1,23 +1,32 @@
-# The configurator's layers include one way: platform <- forms <- config <- commit, screens <-
-# flow, where config needs only platform. Run as: cmake -DSOURCE_DIR=... -P check_layers.cmake
+# Each layer names what it may include; anything else in a quoted #include is a reach across the
+# layers. The configurator's layers: platform <- forms <- config <- items <- commit, screens <-
+# flow, scripting, where config needs only the DOS files and no layer below flow knows the real
+# terminal or the in-memory PC. The two programs share only platform.
+# Run as: cmake -DSOURCE_DIR=... -P check_layers.cmake
+set(h "[a-z0-9_]+\\.h")
+set(pc "platform/(pc|screen|key|cp437)\\.h")
 set(rules
-    "configurator/forms:configurator/(config|commit|screens|flow)/"
-    "configurator/config:configurator/(forms|commit|screens|flow)/"
-    "configurator/commit:configurator/(screens|flow)/"
-    "configurator/screens:configurator/(commit|flow)/|platform/terminal"
-    "configurator:installer/"
-    "installer:configurator/"
-    "platform:configurator/|installer/")
+    "platform:platform/${h}|build_settings\\.h"
+    "configurator/forms:configurator/forms/${h}|${pc}|build_settings\\.h"
+    "configurator/config:configurator/config/${h}|platform/dos[a-z_]*\\.h|build_settings\\.h"
+    "configurator/items:configurator/(items|forms|config)/${h}"
+    "configurator/commit:configurator/(commit|forms|config)/${h}|platform/dos[a-z_]*\\.h|${pc}"
+    "configurator/screens:configurator/(screens|items|forms|config)/${h}|${pc}"
+    "configurator/scripting:configurator/(scripting|commit|items|forms|config)/${h}|platform/dos[a-z_]*\\.h|platform/host_path\\.h"
+    "configurator/flow:configurator/(flow|commit|screens|items|forms|config)/${h}|configurator/scripting/command_line\\.h|${pc}|platform/(dos[a-z_]*|command_line|terminal_pc|password_prompt|core_dump)\\.h"
+    "installer:installer/${h}|${pc}|platform/(dos[a-z_]*|command_line|terminal_pc)\\.h|build_settings\\.h")
 set(broken "")
 foreach(rule ${rules})
-  string(REPLACE ":" ";" parts "${rule}")
-  list(GET parts 0 folder)
-  list(GET parts 1 forbidden)
+  string(FIND "${rule}" ":" colon)
+  string(SUBSTRING "${rule}" 0 ${colon} folder)
+  math(EXPR start "${colon} + 1")
+  string(SUBSTRING "${rule}" ${start} -1 allowed)
   file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
   foreach(source ${sources})
     file(STRINGS ${source} includes REGEX "^#include \"")
     foreach(line ${includes})
-      if(line MATCHES "^#include \"(${forbidden})")
+      string(REGEX REPLACE "^#include \"([^\"]*)\".*" "\\1" included "${line}")
+      if(NOT included MATCHES "^(${allowed})$")
         file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
         string(APPEND broken "  ${name}: ${line}\n")
       endif()
@@ -25,6 +34,6 @@ foreach(rule ${rules})
   endforeach()
 endforeach()
 if(broken)
-  message(FATAL_ERROR "Includes that reach across the layers:\n${broken}")
+  message(FATAL_ERROR "Includes outside what their layer may include:\n${broken}")
 endif()
-message(STATUS "Every include keeps to the layers")
+message(STATUS "Every include keeps to what its layer may include")

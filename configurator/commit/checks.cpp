@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "configurator/config/rules.h"
+#include "configurator/commit/minidisks.h"
+#include "configurator/config/user_table.h"
 
 namespace commit {
 namespace {
@@ -15,15 +16,15 @@ void startCheck(forms::Forms& forms, std::string_view banner, int column) {
   forms.screen().setCursor(3, 1);
 }
 
-bool printAll(forms::Forms& forms, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) forms.screen().writeLine(line);
-  return !lines.empty();
+bool printAll(forms::Forms& forms, const std::vector<Finding>& findings) {
+  for (const Finding& finding : findings) forms.screen().writeLine(finding.line);
+  return !findings.empty();
 }
 
 }  // namespace
 
-std::vector<std::string> linkProblems(const Configuration& configuration) {
-  std::vector<std::string> lines;
+std::vector<Finding> linkProblems(const Configuration& configuration) {
+  std::vector<Finding> lines;
   for (int slot = 0; slot < config::kUserSlots; ++slot) {
     if (!configuration.slotUsed(slot)) continue;
     for (int e = config::kFirstDevice; e <= config::kLastDevice; ++e) {
@@ -32,16 +33,17 @@ std::vector<std::string> linkProblems(const Configuration& configuration) {
       if (config::ownerHasMinidisk(configuration, link[device::ownerUserId],
                                    link[device::ownerVirtualAddress]))
         continue;
-      lines.push_back("User " + configuration.userId(slot) + " links to " +
-                      link[device::ownerUserId] + " " + link[device::ownerVirtualAddress] +
-                      " which does not exist");
+      lines.push_back(Finding{"User " + configuration.userId(slot) + " links to " +
+                                  link[device::ownerUserId] + " " +
+                                  link[device::ownerVirtualAddress] + " which does not exist",
+                              slot, e, -1, device::ownerUserId});
     }
   }
   return lines;
 }
 
-std::vector<std::string> addressProblems(const Configuration& configuration) {
-  std::vector<std::string> lines;
+std::vector<Finding> addressProblems(const Configuration& configuration) {
+  std::vector<Finding> lines;
   for (int slot = 0; slot < config::kUserSlots; ++slot) {
     if (!configuration.slotUsed(slot)) continue;
     for (int e = config::kFirstDevice; e <= config::kLastDevice; ++e) {
@@ -55,7 +57,11 @@ std::vector<std::string> addressProblems(const Configuration& configuration) {
       }
       const std::string_view address = config::deviceAddress(configuration, slot, e);
       if (!config::isSystemAddress(configuration, address)) continue;
-      lines.push_back("User " + configuration.userId(slot) + conflict + std::string(address));
+      const int field =
+          configuration.isLink(slot, e) ? device::linkVirtualAddress : device::virtualAddress;
+      lines.push_back(
+          Finding{"User " + configuration.userId(slot) + conflict + std::string(address), slot, e,
+                  -1, field});
     }
   }
   return lines;
@@ -70,6 +76,32 @@ bool autologUserDefined(const Configuration& configuration) {
 std::string autologProblem(const Configuration& configuration) {
   return "AUTOLOG user " + configuration.setting(config::setting::autologUserId) +
          " does not exist";
+}
+
+std::vector<Finding> endFindings(const platform::Dos& dos, const Configuration& configuration) {
+  std::vector<Finding> all;
+  for (const EndStep& step : kEndSteps) {
+    std::vector<Finding> found;
+    switch (step.check) {
+      case EndCheck::SystemFiles:
+        found = systemFileProblems(dos, configuration);
+        break;
+      case EndCheck::Links:
+        found = linkProblems(configuration);
+        break;
+      case EndCheck::DeviceAddresses:
+        found = addressProblems(configuration);
+        break;
+      case EndCheck::AutologUser:
+        if (!autologUserDefined(configuration))
+          found.push_back(
+              Finding{autologProblem(configuration), -1, 0, config::setting::autologUserId});
+        break;
+    }
+    for (Finding& finding : found) finding.mayPassOver = !step.returnQuestion.empty();
+    all.insert(all.end(), found.begin(), found.end());
+  }
+  return all;
 }
 
 bool validateLinks(forms::Forms& forms, const Configuration& configuration) {
@@ -87,7 +119,7 @@ bool verifyAutologUser(forms::Forms& forms, const Configuration& configuration) 
   forms.showBanner(" VERIFYING AUTOLOG USER ", 28);
   if (autologUserDefined(configuration)) return true;
   forms.showMessage(autologProblem(configuration));
-  forms.screen().writeAt(3, 1, "Press ENTER to return to FUNCTION MENU");
+  forms.screen().writeAt(3, 1, forms::kPressEnterForMenu);
   forms.waitForEnter();
   forms.clearMessage();
   forms.screen().clear();

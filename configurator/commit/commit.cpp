@@ -24,23 +24,27 @@ CommitOutcome commitConfiguration(forms::Forms& forms, config::Configuration& co
   // Before anything is searched or allocated: a value the file cannot hold ends END at once.
   if (!recordsFit(forms, configuration)) return backToMenu(forms);
 
+  for (const EndStep& step : kEndSteps) {
+    bool found = false;
+    switch (step.check) {
+      case EndCheck::SystemFiles:
+        searchSystemFiles(forms, configuration, found);
+        break;
+      case EndCheck::Links:
+        found = validateLinks(forms, configuration);
+        break;
+      case EndCheck::DeviceAddresses:
+        found = validateDeviceAddresses(forms, configuration);
+        break;
+      case EndCheck::AutologUser:
+        // Says so and waits for ENTER itself.
+        if (!verifyAutologUser(forms, configuration)) return CommitOutcome::ShowMenu;
+        break;
+    }
+    if (found && forms.askUntilYesOrNo(step.returnQuestion)) return backToMenu(forms);
+  }
+
   bool problemReported = false;
-  searchSystemFiles(forms, configuration, problemReported);
-  if (problemReported &&
-      forms.askUntilYesOrNo("File(s) not found. Return to the Configurator? Y/N"))
-    return backToMenu(forms);
-
-  if (validateLinks(forms, configuration) &&
-      forms.askUntilYesOrNo("Link errors. Return to Configurator? Y/N"))
-    return backToMenu(forms);
-
-  if (validateDeviceAddresses(forms, configuration) &&
-      forms.askUntilYesOrNo("Address conflicts. Return to Configurator? Y/N"))
-    return backToMenu(forms);
-
-  if (!verifyAutologUser(forms, configuration)) return CommitOutcome::ShowMenu;
-
-  problemReported = false;
   allocateMinidisks(forms, configuration, problemReported, allocated);
   if (problemReported) {
     forms.showMessage("Return to the Configurator? Y/N");

@@ -51,9 +51,9 @@ std::string minidiskFileName(const config::Configuration& configuration, int slo
          minidisk[virtualAddress];
 }
 
-std::vector<std::string> systemFileProblems(const platform::Dos& dos,
-                                            const config::Configuration& configuration) {
-  std::vector<std::string> lines;
+std::vector<Finding> systemFileProblems(const platform::Dos& dos,
+                                        const config::Configuration& configuration) {
+  std::vector<Finding> lines;
   for (int index : kSearchedSystemFiles) {
     const std::string& file = configuration.setting(index);
     const std::string_view name = config::trimRight(file);
@@ -62,11 +62,12 @@ std::vector<std::string> systemFileProblems(const platform::Dos& dos,
       case FileState::Found:
         break;
       case FileState::NotFound:
-        lines.push_back(systemFileLine(file, probe.error));
+        lines.push_back(Finding{systemFileLine(file, probe.error), -1, 0, index});
         break;
       case FileState::DriveNotReady:
-        lines.push_back("Drive " + std::string(name.substr(0, 1)) + " not ready for file " +
-                        std::string(name));
+        lines.push_back(Finding{
+            "Drive " + std::string(name.substr(0, 1)) + " not ready for file " + std::string(name),
+            -1, 0, index});
         break;
     }
   }

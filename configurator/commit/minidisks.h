@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "configurator/commit/checks.h"
 #include "configurator/commit/file_access.h"
 #include "configurator/config/configuration.h"
 #include "configurator/forms/forms.h"
@@ -31,8 +32,8 @@ std::string minidiskFileName(const config::Configuration& configuration, int slo
 
 // "File C:KN.1KR not found" for each system file that cannot be found, as END prints it, or
 // "Drive D not ready for file D:KN.1KR".
-std::vector<std::string> systemFileProblems(const platform::Dos& dos,
-                                            const config::Configuration& configuration);
+std::vector<Finding> systemFileProblems(const platform::Dos& dos,
+                                        const config::Configuration& configuration);
 
 // A minidisk of the configuration and what its drive holds for it.
 struct MinidiskFile {

@@ -9,10 +9,15 @@ namespace {
 constexpr std::string_view kBanner = " WRITING CONFIGURATOR FILE ";
 constexpr int kBannerColumn = 26;
 
+std::string notWritten() {
+  return "Configuration file NOT written. " + std::string(config::kConfigFileName) +
+         " has not been changed.";
+}
+
 void waitForEnter(forms::Forms& forms) {
   platform::TextScreen& screen = forms.screen();
   screen.writeLine(" ");
-  screen.write("Press ENTER to return to FUNCTION MENU");
+  screen.write(forms::kPressEnterForMenu);
   forms.waitForEnter();
 }
 
@@ -23,12 +28,11 @@ bool recordsFit(forms::Forms& forms, const config::Configuration& configuration)
   if (!tooLong) return true;
   platform::TextScreen& screen = forms.screen();
   screen.clear();
-  screen.writeLine("A value does not fit in columns 1 to 79 of its record:");
+  screen.writeLine(config::kValueTooLong);
   screen.writeLine((tooLong->userId.empty() ? "" : "user " + tooLong->userId + ", ") + "record " +
                    tooLong->record + ", value");
   screen.writeLine(tooLong->value);
-  screen.writeLine("Configuration file NOT written. " + std::string(config::kConfigFileName) +
-                   " has not been changed.");
+  screen.writeLine(notWritten());
   waitForEnter(forms);
   return false;
 }
@@ -50,8 +54,7 @@ bool writeConfiguration(forms::Forms& forms, const config::Configuration& config
       break;
     case Status::Failed:
       screen.writeLine(result.step + ": " + reason);
-      screen.writeLine("Configuration file NOT written. " + std::string(config::kConfigFileName) +
-                       " has not been changed.");
+      screen.writeLine(notWritten());
       break;
   }
   waitForEnter(forms);

@@ -5,7 +5,7 @@
 namespace config {
 
 std::string defaultPassword() {
-  return padTo(KRVACON_DEFAULT_PASSWORD, 8);
+  return padTo(KRVACON_DEFAULT_PASSWORD, kIdWidth);
 }
 
 std::string padTo(std::string_view text, size_t width) {

@@ -3,6 +3,7 @@
 // (blank-padded to its field's width) or as read from the file (the bare token).
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,8 @@ inline constexpr int kEntries = 27;  // entry 0 the environment, 1 to 26 minidis
 inline constexpr int kFirstDevice = 1;
 inline constexpr int kLastDevice = 26;
 inline constexpr int kEntryFields = 8;
+// USERIDs and the configurator password are kept blank-padded to this width.
+inline constexpr size_t kIdWidth = 8;
 
 // Indices into systemSettings, in the order of the system configuration screen's fields.
 namespace setting {

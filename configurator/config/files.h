@@ -10,6 +10,9 @@ namespace config {
 inline constexpr std::string_view kConfigFileName = "CONFIG.1KR";
 inline constexpr std::string_view kWorkFileName = "CONFIG.UT1";
 
+// Said when another program holds the work file's lock on the drive.
+inline constexpr std::string_view kDriveInUse = "Another configurator is using this drive.";
+
 // Deletes the work file; any failure (most often: there is none) is ignored.
 inline void deleteWorkFile(const platform::Dos& dos) {
   (void)dos.remove(kWorkFileName);

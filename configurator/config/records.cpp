@@ -87,7 +87,11 @@ class Loader {
     // A file the configurator never writes may hold user records before any USER record; they
     // have no user to belong to.
     bool belongsToUser = keyword == MDSK || keyword == LINK || keyword == STOR || keyword == AIPL;
-    if (belongsToUser && user_ < 0) return true;
+    if (belongsToUser && user_ < 0) {
+      report_.damage.push_back("Record " + std::to_string(report_.records) + " (" + word +
+                               ") belongs to no user: it is skipped");
+      return true;
+    }
 
     std::string value;
     switch (keyword) {
@@ -99,7 +103,7 @@ class Loader {
         int fields = keyword == MDSK ? 6 : 4;
         for (int f = 1; f <= fields; ++f) {
           if (!tokens.next(value)) break;
-          entry[f] = keyword == LINK && f == device::ownerUserId ? padTo(value, 8) : value;
+          entry[f] = keyword == LINK && f == device::ownerUserId ? padTo(value, kIdWidth) : value;
         }
         break;
       }
@@ -120,7 +124,7 @@ class Loader {
         if (!tokens.next(value)) break;
         if (++user_ >= kUserSlots) return tooMany(record);
         device_ = 0;
-        c_.userId(user_) = padTo(value, 8);
+        c_.userId(user_) = padTo(value, kIdWidth);
         if (tokens.next(value)) c_.entry(user_, 0)[env::logonPassword] = value;
         break;
       }
@@ -137,11 +141,11 @@ class Loader {
         if (tokens.next(value)) c_.systemSettings[setting::terminalAddress] = value;
         break;
       case ALOG:
-        if (tokens.next(value)) c_.systemSettings[setting::autologUserId] = padTo(value, 8);
+        if (tokens.next(value)) c_.systemSettings[setting::autologUserId] = padTo(value, kIdWidth);
         break;
       case SYST:
         if (tokens.next(value) && tokens.next(value) && tokens.next(value))
-          c_.configPassword = padTo(value, 8);
+          c_.configPassword = padTo(value, kIdWidth);
         break;
       case OPTN:
         if (tokens.word(value)) c_.processorControlOption = value == optionKeyword ? "Y" : "N";
@@ -208,6 +212,11 @@ LoadReport readConfigurationImage(std::string_view image, Configuration& configu
     ++report.records;
     if (!loader.apply(convertRecord(image.substr(offset, kRecordLength)))) return report;
   }
+  if (image.size() % kRecordLength != 0)
+    report.damage.push_back("Record " + std::to_string(image.size() / kRecordLength + 1) +
+                            " is cut short: the file ends " +
+                            std::to_string(image.size() % kRecordLength) +
+                            " bytes into it, and what followed is lost");
   if (report.records == 0) {
     report.lines = {" ", "", "Configuration File Not Found. Using Defaults."};
     report.messageShown = true;

@@ -38,6 +38,10 @@ struct LoadReport {
   std::vector<std::string> lines;  // lines to print under the banner, in order
   bool messageShown = false;       // the reader must confirm with ENTER
   bool tooMany = false;            // the fatal case: the program must end
+  // Signs of a damaged file that the screens pass over in silence, one line each, without the
+  // record's values (one may be a password): a record cut short by the end of the file, a record
+  // of a user before any USER record.
+  std::vector<std::string> damage;
 };
 
 // How a value is taken from its record. The screens work on the bare tokens; the writer puts one

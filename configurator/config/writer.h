@@ -23,6 +23,10 @@ struct ValueTooLong {
   std::string value;   // without trailing blanks
 };
 
+// What END and check say of it, before naming the record.
+inline constexpr std::string_view kValueTooLong =
+    "A value does not fit in columns 1 to 79 of its record:";
+
 // The first value, in the order of the file, whose record would not fit in columns 1 to 79.
 std::optional<ValueTooLong> findValueTooLong(const Configuration& configuration);
 

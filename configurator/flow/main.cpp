@@ -6,7 +6,9 @@
 
 #include "configurator/flow/configurator.h"
 #include "configurator/flow/options.h"
+#include "configurator/scripting/command_line.h"
 #include "platform/core_dump.h"
+#include "platform/password_prompt.h"
 #include "platform/terminal_pc.h"
 
 int main(int argc, char** argv) {
@@ -14,9 +16,13 @@ int main(int argc, char** argv) {
   platform::forbidCoreDumps();
   // Before anything else, so that --help or a mistyped option touches neither a file nor the
   // terminal.
-  flow::Subcommand subcommand;
+  scripting::Subcommand subcommand;
+  const scripting::PasswordSource password = scripting::passwordFromEnvironmentOr(
+      [] { return platform::askPasswordOnTerminal("Configurator password: "); });
   const platform::command_line::Parsed parsed = flow::parseCommandLine(
-      platform::command_line::arguments(argc, argv), std::cout, std::cerr, &subcommand);
+      platform::command_line::arguments(argc, argv), std::cout, std::cerr, [&](CLI::App& parser) {
+        scripting::addSubcommands(parser, &subcommand, password, &std::cin);
+      });
   if (parsed.exitNow) return parsed.exitStatus;
   if (subcommand) {
     platform::Dos drives = platform::Dos::fromEnvironment();

@@ -1,11 +1,5 @@
 #include "configurator/flow/options.h"
 
-#include <CLI/CLI.hpp>
-#include <iostream>
-#include <memory>
-
-#include "configurator/flow/commands.h"
-
 namespace flow {
 
 platform::command_line::ProgramText helpText() {
@@ -37,70 +31,17 @@ platform::command_line::ProgramText helpText() {
           "  3      CONFIG.1KR not written: QUIT, F10, work file kept, stopped on start\n"
           "  128+n  ended by signal n (130 after Ctrl+C)\n"
           "\n"
-          "Subcommands work without the screen; FILE is CONFIG.1KR on C: unless named.\n"
-          "The password (show --secrets, export, import) comes from KRVACON_PASSWORD or\n"
-          "is asked on the terminal. Their exit status:\n"
-          "  0      done; check: nothing found\n"
-          "  1      refused: check found problems, wrong password, import refused a value\n"
-          "  2      a file not read or written; the command line not understood\n",
+          "Subcommands (show, check, export, import) work without the screen; each\n"
+          "has a --help of its own with its exit statuses. FILE is any host path, and\n"
+          "CONFIG.1KR on C: unless named. The password (show --secrets, export, import)\n"
+          "comes from KRVACON_PASSWORD or is asked on the terminal.\n",
   };
 }
-
-namespace {
-
-const char* const kFileHelp = "The configuration file (default: CONFIG.1KR on C:)";
-
-// The subcommands' options live as long as what they set: the chosen command holds them.
-void addSubcommands(CLI::App& parser, Subcommand* chosen) {
-  auto choose = [chosen](auto options, auto command) {
-    return [chosen, options, command] {
-      if (chosen == nullptr) return;
-      *chosen = [options, command](platform::Dos& drives, std::ostream& out, std::ostream& err) {
-        return command(drives, *options, out, err);
-      };
-    };
-  };
-
-  auto show = std::make_shared<ShowOptions>();
-  show->password = passwordFromEnvironmentOrTerminal;
-  CLI::App* showApp = parser.add_subcommand("show", "The configuration as text");
-  showApp->add_flag("--secrets", show->secrets, "Show the passwords (needs the password)");
-  showApp->add_option("FILE", show->file, kFileHelp);
-  showApp->callback(choose(show, flow::showCommand));
-
-  auto check = std::make_shared<CheckOptions>();
-  CLI::App* checkApp = parser.add_subcommand("check", "END's checks and the screens' rules");
-  checkApp->add_option("FILE", check->file, kFileHelp);
-  checkApp->callback(choose(check, flow::checkCommand));
-
-  auto exported = std::make_shared<ExportOptions>();
-  exported->password = passwordFromEnvironmentOrTerminal;
-  CLI::App* exportApp =
-      parser.add_subcommand("export", "The configuration as JSON, passwords included");
-  exportApp->add_option("FILE", exported->file, kFileHelp);
-  exportApp->callback(choose(exported, flow::exportCommand));
-
-  auto imported = std::make_shared<ImportOptions>();
-  imported->password = passwordFromEnvironmentOrTerminal;
-  imported->standardInput = &std::cin;
-  CLI::App* importApp =
-      parser.add_subcommand("import", "Check a JSON configuration; write it as END does");
-  importApp->add_option("JSON", imported->json, "The JSON file; - for standard input")->required();
-  importApp->add_option("FILE", imported->file, kFileHelp);
-  importApp->add_flag("--allocate", imported->allocate,
-                      "Create or enlarge the minidisk files (never shrinks one)");
-  importApp->callback(choose(imported, flow::importCommand));
-  parser.require_subcommand(0, 1);
-}
-
-}  // namespace
 
 platform::command_line::Parsed parseCommandLine(const std::vector<std::string>& arguments,
                                                 std::ostream& out, std::ostream& err,
-                                                Subcommand* subcommand) {
-  return platform::command_line::parse(
-      helpText(), arguments, out, err,
-      [subcommand](CLI::App& parser) { addSubcommands(parser, subcommand); });
+                                                const AddCommands& addCommands) {
+  return platform::command_line::parse(helpText(), arguments, out, err, addCommands);
 }
 
 }  // namespace flow

@@ -20,7 +20,7 @@ platform::DosError writeReservation(const platform::Dos& dos) {
 }
 
 void reportInUse(platform::TextScreen& screen) {
-  screen.writeLine("Another configurator is using this drive.");
+  screen.writeLine(config::kDriveInUse);
 }
 
 // Something that is no file of ours stands under the work file's name (a link, a pipe, a

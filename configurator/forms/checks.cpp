@@ -9,17 +9,6 @@ namespace {
 constexpr size_t kNameLimit = 8;
 constexpr size_t kExtensionLimit = 3;
 
-// The drive letters a file name of the system configuration panel may carry, by the index of
-// its field there: 3 to 8 the system files, 5 among them the page dataset, 9 to 11 the remote
-// session programs, which may also come from a diskette.
-std::string_view allowedDrives(int fieldIndex) {
-  constexpr int kPageDataset = 5;
-  if (fieldIndex == kPageDataset) return "CD*";
-  if (fieldIndex >= 3 && fieldIndex <= 8) return "CD";
-  if (fieldIndex >= 9 && fieldIndex <= 11) return "ABCD";
-  return "";
-}
-
 bool isHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
 }
@@ -44,13 +33,13 @@ bool checkDeviceAddress(std::string_view text) {
   return isHexDigit(text[0]) && isHexDigit(text[1]) && isHexDigit(text[2]);
 }
 
-bool checkFileId(std::string_view text, int fieldIndex) {
+bool checkFileId(std::string_view text, std::string_view allowedDrives) {
   // A colon may only be the second character, after the drive letter.
   size_t colon = text.find(':');
   size_t nameStart = 0;
   if (colon != std::string_view::npos) {
     if (colon != 1) return false;
-    if (allowedDrives(fieldIndex).find(text[0]) == std::string_view::npos) return false;
+    if (allowedDrives.find(text[0]) == std::string_view::npos) return false;
     nameStart = 2;
   }
 

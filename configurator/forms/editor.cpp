@@ -184,7 +184,7 @@ class FieldEditor {
   }
 
   Step typeCharacter(uint8_t c) {
-    if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+    c = capital(c);
     if ((characterClass(c) != 'G' && !isSeparator(c)) ||
         (f_.mode == EditMode::NoSeparators && isSeparator(c))) {
       f_.pc().beep();

@@ -33,6 +33,15 @@ inline constexpr int kTableSize = 28;  // 27 entries in use at most, and the end
 inline constexpr int kMaxFields = 27;
 inline constexpr int kMessageWidth = 58;
 
+// The answers of the menus to a choice they do not offer, and of END on its way back.
+inline constexpr std::string_view kInvalidSelection = "Invalid selection - Try Again";
+inline constexpr std::string_view kPressEnterForMenu = "Press ENTER to return to FUNCTION MENU";
+
+// The refusals at the limits of the user table, wherever a user or a device is added.
+inline constexpr std::string_view kTooManyUsers = "Exceeding maximum of 20 users";
+inline constexpr std::string_view kTooManyDevices =
+    "Exceeding maximum of 26 minidisks and/or links";
+
 // 'G' for the blank, the digits and the capital letters; ' ' for every other code.
 char characterClass(uint8_t code);
 
@@ -110,11 +119,16 @@ class Forms {
 // The text reportInvalidField shows.
 std::string invalidFieldMessage(int fieldIndex);
 
+// All input is upper case: a to z are taken as A to Z wherever a character is typed.
+inline uint8_t capital(uint8_t c) {
+  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
+
 // ---- Field checks ----
 bool checkNameCharacters(std::string_view text);
 bool checkNumber(std::string_view text);
-// `fieldIndex` is the index of the panel 3 field the text comes from (3 to 11).
-bool checkFileId(std::string_view text, int fieldIndex);
+// A file name, with a drive in front only when it is one of `allowedDrives` ("CD*").
+bool checkFileId(std::string_view text, std::string_view allowedDrives);
 // The first three characters must be hexadecimal digits; the text has at least three.
 bool checkDeviceAddress(std::string_view text);
 

@@ -8,8 +8,7 @@ uint8_t Forms::readKey() {
   for (;;) {
     platform::Key key = pc_.waitKey();
     if (!key.isChar()) continue;
-    uint8_t c = key.code;
-    if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+    const uint8_t c = capital(key.code);
     lastKey = platform::Key::character(c);
     return c;
   }
@@ -81,7 +80,7 @@ void Forms::reportInvalidField(int fieldIndex) {
 }
 
 void Forms::reportDeviceListFull() {
-  showMessage("Exceeding maximum of 26 minidisks and/or links");
+  showMessage(kTooManyDevices);
 }
 
 }  // namespace forms

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "configurator/config/rules.h"
+#include "configurator/config/user_table.h"
+#include "configurator/screens/screens.h"
 
 namespace screens {
 namespace {
@@ -29,9 +30,9 @@ std::vector<int> showList(Session& s, const DeviceList& list) {
 // The stored device into the fields; what was typed and not recorded is dropped.
 void showStored(Session& s, const DeviceUpdate& update) {
   forms::Forms& f = s.forms;
-  const config::Entry& entry = s.configuration.entry(s.currentUser, s.currentDevice);
   f.positionTexts[0] = s.configuration.userId(s.currentUser);
-  for (int i = 0; i < update.fields; ++i) f.fieldValues[i] = entry[config::kFirstDevice + i];
+  for (int i = 0; i < update.item.count(); ++i)
+    f.fieldValues[i] = update.item.value(s.configuration, s.currentUser, s.currentDevice, i);
   f.startField = 0;
 }
 
@@ -81,7 +82,8 @@ Route deviceListScreen(Session& s, const DeviceList& list) {
 
 Route deviceUpdateScreen(Session& s, const DeviceUpdate& update) {
   forms::Forms& f = s.forms;
-  f.openPanel(update.panel, update.fields, 1);
+  const items::Item& item = update.item;
+  f.openPanel(item.panel, item.count(), 1);
   showStored(s, update);
   for (;;) {
     f.mode = forms::EditMode::Normal;
@@ -95,9 +97,8 @@ Route deviceUpdateScreen(Session& s, const DeviceUpdate& update) {
       case forms::exit_key::F8:
         s.currentDevice =
             f.exitKey == forms::exit_key::F7
-                ? config::previousDevice(s.configuration, s.currentUser, s.currentDevice,
-                                         update.kind)
-                : config::nextDevice(s.configuration, s.currentUser, s.currentDevice, update.kind);
+                ? config::previousDevice(s.configuration, s.currentUser, s.currentDevice, item.kind)
+                : config::nextDevice(s.configuration, s.currentUser, s.currentDevice, item.kind);
         showStored(s, update);  // the panel is not redrawn
         continue;
       case forms::exit_key::Enter:
@@ -107,10 +108,11 @@ Route deviceUpdateScreen(Session& s, const DeviceUpdate& update) {
     }
 
     config::Entry& entry = s.configuration.entry(s.currentUser, s.currentDevice);
-    if (isBlank(f.fieldTexts[update.addressField])) {
+    if (isBlank(f.fieldTexts[item.deleteField])) {
       // Only the entry is freed: links of other users to a minidisk are left for END to report,
       // and a minidisk's file stays on its drive.
-      const std::string& stored = entry[config::kFirstDevice + update.addressField];
+      const std::string& stored =
+          item.value(s.configuration, s.currentUser, s.currentDevice, item.deleteField);
       if (f.askYes(std::string(update.deleting) + stored + std::string(update.areYouSure))) {
         entry[device::deviceKind].clear();
         return update.list;
@@ -118,12 +120,13 @@ Route deviceUpdateScreen(Session& s, const DeviceUpdate& update) {
       showStored(s, update);
       continue;
     }
-    if (showFailure(f, update.check(s.configuration, s.currentUser, s.currentDevice,
-                                    std::span(f.fieldTexts).first(update.fields))))
+    if (showFailure(f, item.accept(s.configuration, s.currentUser, s.currentDevice,
+                                   std::span(f.fieldTexts).first(item.count()))))
       continue;
-    for (int i = 0; i < update.fields; ++i) entry[config::kFirstDevice + i] = f.fieldTexts[i];
+    for (int i = 0; i < item.count(); ++i)
+      item.value(s.configuration, s.currentUser, s.currentDevice, i) = f.fieldTexts[i];
     if (update.marksChanged) entry[device::changedMark] = "C";
-    entry[device::deviceKind] = std::string(update.kind);
+    entry[device::deviceKind] = std::string(item.kind);
     return update.list;
   }
 }

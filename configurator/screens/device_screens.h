@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "configurator/config/configuration.h"
-#include "configurator/screens/field_rules.h"
+#include "configurator/items/items.h"
 #include "configurator/screens/session.h"
 
 namespace screens {
@@ -25,16 +25,11 @@ struct DeviceList {
 Route deviceListScreen(Session& session, const DeviceList& list);
 
 struct DeviceUpdate {
-  forms::PanelId panel;
-  std::string_view kind;
-  Route list;        // where the screen leaves to after recording or deleting, and with F5
-  int fields;        // screen fields 0, 1, ... edit entry fields 1, 2, ...
-  int addressField;  // the screen field whose blank text deletes the device
+  const items::Item& item;  // its panel, fields, delete field and rule
+  Route list;               // where the screen leaves to after recording or deleting, and with F5
   // The delete question: the first part, the stored address, the second part.
   std::string_view deleting;
   std::string_view areYouSure;
-  FieldCheck (*check)(const config::Configuration& configuration, int slot, int entry,
-                      std::span<const std::string> texts);
   bool marksChanged;  // END creates or enlarges the files of the minidisks marked changed
 };
 

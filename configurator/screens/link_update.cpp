@@ -7,14 +7,10 @@ namespace screens {
 // alone: END looks at it for minidisks only.
 Route linkUpdateScreen(Session& s) {
   return deviceUpdateScreen(s, {
-                                   .panel = forms::PanelId::LinkUpdate,
-                                   .kind = "L",
+                                   .item = items::link(),
                                    .list = Route::LinkList,
-                                   .fields = 4,
-                                   .addressField = 2,
                                    .deleting = "Deleting link ",
                                    .areYouSure = "- ARE YOU SURE? Y/N",
-                                   .check = checkLinkFields,
                                    .marksChanged = false,
                                });
 }

@@ -39,7 +39,7 @@ Route resumeMenuInput(Session& s) {
       case 6:
         return Route::End;
       default:
-        f.showMessage("Invalid selection - Try Again");
+        f.showMessage(forms::kInvalidSelection);
         break;
     }
   }

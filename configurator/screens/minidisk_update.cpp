@@ -7,14 +7,10 @@ namespace screens {
 // minidisk is marked changed, so that END creates or enlarges its file.
 Route minidiskUpdateScreen(Session& s) {
   return deviceUpdateScreen(s, {
-                                   .panel = forms::PanelId::MinidiskUpdate,
-                                   .kind = "M",
+                                   .item = items::minidisk(),
                                    .list = Route::MinidiskList,
-                                   .fields = 6,
-                                   .addressField = 0,
                                    .deleting = "Deleting minidisk ",
                                    .areYouSure = " - ARE YOU SURE? Y/N",
-                                   .check = checkMinidiskFields,
                                    .marksChanged = true,
                                });
 }

@@ -1,3 +1,4 @@
+#include "configurator/items/items.h"
 #include "configurator/screens/screens.h"
 
 namespace screens {
@@ -12,7 +13,7 @@ Route passwordScreen(Session& s) {
     f.editFields();
     if (f.exitKey == forms::exit_key::F10) return Route::Leave;
     if (f.exitKey != forms::exit_key::Enter) continue;
-    if (s.configuration.configPassword == f.fieldTexts[0]) return Route::ShowMenu;
+    if (items::passwordMatches(s.configuration, f.fieldTexts[0])) return Route::ShowMenu;
     f.fieldValues[0] = " ";
     f.positionTexts[0] = "\x11\xCD\xCD\xCD\xCD Password Not Correct - Try Again";
     s.pc.beep();

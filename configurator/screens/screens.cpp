@@ -38,4 +38,11 @@ Route runScreen(Session& s, Route route) {
   return route;
 }
 
+bool showFailure(forms::Forms& forms, const items::FieldCheck& check) {
+  if (!check) return false;
+  forms.showMessage(check->message);
+  forms.startField = check->field;
+  return true;
+}
+
 }  // namespace screens

@@ -2,6 +2,7 @@
 // The configurator's screens. Each shows its panel, lets the user work on it and returns the
 // Route where control goes next; none knows which screen comes before or after it.
 
+#include "configurator/items/field_rules.h"
 #include "configurator/screens/session.h"
 
 namespace screens {
@@ -30,6 +31,12 @@ Route minidiskListScreen(Session& session);
 Route minidiskUpdateScreen(Session& session);
 Route linkListScreen(Session& session);
 Route linkUpdateScreen(Session& session);
+
+using items::isBlank;
+
+// Shows a failure's message and makes its field the editor's start field. True when there was a
+// failure.
+bool showFailure(forms::Forms& forms, const items::FieldCheck& check);
 
 // Runs the screen that `route` names and returns where control goes next; End, Leave and Exit,
 // which are not screens, come back unchanged.

@@ -1,15 +1,11 @@
 #include <span>
 
-#include "configurator/screens/field_rules.h"
+#include "configurator/config/user_table.h"
+#include "configurator/items/items.h"
 #include "configurator/screens/screens.h"
 
 namespace screens {
 namespace {
-
-namespace setting = config::setting;
-
-// The panel's fields are systemSettings 0 to 14, one to one.
-constexpr int kFields = setting::autologUserId + 1;
 
 // Two pages; only a key that gives a character turns them, so that a stray function key does not
 // skip the second page.
@@ -25,12 +21,14 @@ void showSystemHelp(forms::Forms& f) {
 Route systemConfigurationScreen(Session& s) {
   forms::Forms& f = s.forms;
   config::Configuration& c = s.configuration;
+  const items::Item& item = items::systemSettings();
+  const int fields = item.count();
   // The fields are the working copy: systemSettings is read here and written only once every
   // field has passed.
-  for (int i = 0; i < kFields; ++i) f.fieldValues[i] = c.systemSettings[i];
+  for (int i = 0; i < fields; ++i) f.fieldValues[i] = item.value(c, config::kNone, 0, i);
   f.startField = 0;
   for (;;) {
-    f.openPanel(forms::PanelId::SystemConfiguration, kFields, 0);
+    f.openPanel(item.panel, fields, 0);
     for (;;) {
       f.mode = forms::EditMode::Normal;
       f.editFields();
@@ -42,10 +40,11 @@ Route systemConfigurationScreen(Session& s) {
       // Any other function key only brings the cursor back to field 1 (the editor has reset
       // startField); the message line keeps whatever it shows.
       if (f.exitKey != forms::exit_key::Enter) continue;
-      if (showFailure(f, checkSystemFields(std::span(f.fieldTexts).first(kFields)))) continue;
+      if (showFailure(f, item.accept(c, config::kNone, 0, std::span(f.fieldTexts).first(fields))))
+        continue;
       // The field texts are as wide as their fields, upper case and blank-padded: the form every
       // setting is kept in.
-      for (int i = 0; i < kFields; ++i) c.systemSettings[i] = f.fieldValues[i];
+      for (int i = 0; i < fields; ++i) item.value(c, config::kNone, 0, i) = f.fieldValues[i];
       return Route::ShowMenu;
     }
   }

@@ -1,8 +1,8 @@
 #include <span>
 #include <string>
 
-#include "configurator/config/rules.h"
-#include "configurator/screens/field_rules.h"
+#include "configurator/config/user_table.h"
+#include "configurator/items/items.h"
 #include "configurator/screens/screens.h"
 
 namespace screens {
@@ -10,24 +10,23 @@ namespace {
 
 namespace env = config::env;
 
-// Field indices on the panel, in the order of the entry's fields.
-constexpr int kUserIdField = 0;
-constexpr int kFieldCount = 4;
+const items::Item& kItem = items::environment();
 
 void loadUser(Session& s) {
   forms::Forms& f = s.forms;
   const config::Entry& entry = s.configuration.entry(s.currentUser, 0);
-  for (int field = 0; field < kFieldCount; ++field) f.fieldValues[field] = entry[field];
+  for (int field = 0; field < kItem.count(); ++field)
+    f.fieldValues[field] = kItem.value(s.configuration, s.currentUser, 0, field);
   // Stored USERIDs are 8 characters; a user still being added has none, and the title keeps the
   // panel's position marker.
   f.positionTexts[0] = entry[env::userId];
-  f.startField = kUserIdField;
+  f.startField = kItem.deleteField;
 }
 
 void recordFields(Session& s) {
   config::Entry& entry = s.configuration.entry(s.currentUser, 0);
   const std::string oldUserId = entry[env::userId];
-  const std::string& newUserId = s.forms.fieldTexts[kUserIdField];
+  const std::string& newUserId = s.forms.fieldTexts[kItem.deleteField];
   // A minidisk file is named after its user's USERID, and END looks only at minidisks marked
   // changed: after a rename their files must be looked for, and offered for allocation, under
   // the new name.
@@ -36,14 +35,15 @@ void recordFields(Session& s) {
     for (int e : config::devicesOfKind(s.configuration, s.currentUser, "M"))
       s.configuration.entry(s.currentUser, e)[config::device::changedMark] = "C";
   }
-  for (int field = 0; field < kFieldCount; ++field) entry[field] = s.forms.fieldTexts[field];
+  for (int field = 0; field < kItem.count(); ++field)
+    kItem.value(s.configuration, s.currentUser, 0, field) = s.forms.fieldTexts[field];
 }
 
 }  // namespace
 
 Route userEnvironmentScreen(Session& s) {
   forms::Forms& f = s.forms;
-  f.openPanel(forms::PanelId::UserEnvironment, kFieldCount, 1);
+  f.openPanel(kItem.panel, kItem.count(), 1);
   loadUser(s);
   for (;;) {
     f.mode = forms::EditMode::Normal;
@@ -67,7 +67,8 @@ Route userEnvironmentScreen(Session& s) {
         continue;
     }
 
-    if (isBlank(f.fieldTexts[kUserIdField])) {
+    // A blank USERID deletes the user.
+    if (isBlank(f.fieldTexts[kItem.deleteField])) {
       const std::string& stored = s.configuration.userId(s.currentUser);
       if (f.askYes("Deleting user " + stored + "- ARE YOU SURE? Y/N")) {
         s.configuration.deleteUser(s.currentUser);
@@ -76,8 +77,8 @@ Route userEnvironmentScreen(Session& s) {
       loadUser(s);
       continue;
     }
-    if (showFailure(f, checkEnvironmentFields(s.configuration, s.currentUser,
-                                              std::span(f.fieldTexts).first(kFieldCount))))
+    if (showFailure(f, kItem.accept(s.configuration, s.currentUser, 0,
+                                    std::span(f.fieldTexts).first(kItem.count()))))
       continue;
     recordFields(s);
     return Route::UserFunctionSelection;

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "configurator/config/rules.h"
+#include "configurator/config/user_table.h"
 #include "configurator/screens/screens.h"
 
 namespace screens {
@@ -47,7 +47,7 @@ Route userFunctionSelectionScreen(Session& s) {
       case 3:
         return Route::LinkList;
       default:
-        f.showMessage("Invalid selection - Try Again");
+        f.showMessage(forms::kInvalidSelection);
         break;
     }
   }

@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "configurator/config/rules.h"
+#include "configurator/config/user_table.h"
 #include "configurator/screens/screens.h"
 
 namespace screens {
@@ -18,7 +18,8 @@ Route userSelectionScreen(Session& s) {
   const std::vector<int> listed = config::usedSlots(s.configuration);
   for (int line = 0; line < kListLines; ++line) {
     bool used = line < static_cast<int>(listed.size());
-    f.positionTexts[line] = used ? config::padTo(s.configuration.userId(listed[line]), 8) : " ";
+    f.positionTexts[line] =
+        used ? config::padTo(s.configuration.userId(listed[line]), config::kIdWidth) : " ";
   }
   for (int field = 0; field <= kListLines; ++field) f.fieldValues[field] = " ";
   f.openPanel(forms::PanelId::UserSelection, kListLines + 1, kListLines);
@@ -34,7 +35,7 @@ Route userSelectionScreen(Session& s) {
     if (line == kAddMark) {
       int slot = s.configuration.addUser();
       if (slot == config::kNone) {
-        f.showMessage("Exceeding maximum of 20 users");
+        f.showMessage(forms::kTooManyUsers);
         continue;
       }
       s.currentUser = slot;

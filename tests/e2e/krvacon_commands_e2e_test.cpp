@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/tmux_session.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -76,7 +77,8 @@ TEST_F(Subcommands, ExportImportShowAndCheckFromTheCommandLine) {
                               "blockCount": "100", "accessMode": "W"}]}]})";
   Result r = run({"import", "--allocate", "-"}, password, json);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "C:MAINT.191 allocated: 100 blocks\nCONFIG.1KR written\n");
+  EXPECT_EQ(r.out,
+            "C:MAINT.191 allocated: 100 blocks\n" + (c / "CONFIG.1KR").string() + " written\n");
   EXPECT_EQ(std::filesystem::file_size(c / "MAINT.191"), 51200u);
   const std::string written = c.read("CONFIG.1KR");
 
@@ -192,18 +194,69 @@ TEST_F(Subcommands, OfManyImportsAtOnceOneIsKeptAndOnlyItSaysWritten) {
     const std::string err = readAll(io / ("err" + std::to_string(i)));
     if (i == holder) {
       EXPECT_EQ(imports[i].status, 0) << err;
-      EXPECT_EQ(out, "CONFIG.1KR written\n");
+      EXPECT_EQ(out, (c / "CONFIG.1KR").string() + " written\n");
     } else {
       EXPECT_EQ(imports[i].status, 2);
       EXPECT_EQ(out, "");
-      EXPECT_EQ(err,
-                "Another configurator is using this drive.\nCONFIG.1KR has not been changed.\n");
+      EXPECT_EQ(err, "krvacon: Another configurator is using this drive.\nkrvacon: " +
+                         (c / "CONFIG.1KR").string() + " has not been changed.\n");
     }
   }
   const Result shown = run({"show"});
   EXPECT_NE(shown.out.find("Users: 1\nUser U" + std::to_string(holder) + "\n"), std::string::npos)
       << shown.out;
   EXPECT_FALSE(c.exists("CONFIG.UT1"));
+}
+
+// What a script meets: the file named is the file read or written, under its own name, and the
+// defaults are used only for C: without a CONFIG.1KR, with a word on standard error.
+TEST_F(Subcommands, AFileNamedIsTheFileUsedAndNothingIsTakenForDefaultsSilently) {
+  const std::map<std::string, std::string> password = {{"KRVACON_PASSWORD", "quartz"}};
+  const std::string json = R"({"version": 1, "configPassword": "QUARTZ"})";
+  const std::string target = (io / "newcfg.1kr").string();
+  Result r = run({"import", "-", target}, password, json);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, target + " written\n");
+  EXPECT_TRUE(std::filesystem::is_regular_file(target));
+  EXPECT_FALSE(std::filesystem::exists(io / "NEWCFG.1KR"));
+
+  r = run({"check", "-"}, {}, io.read("newcfg.1kr"));
+  EXPECT_EQ(r.status, 1) << r.err;  // the system files are not on C:
+  r = run({"show", "-"}, {}, io.read("newcfg.1kr"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  const std::string missing = (io / "NOSUCH.1KR").string();
+  for (const char* command : {"show", "check", "export"}) {
+    SCOPED_TRACE(command);
+    r = run({command, missing}, password);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "krvacon: cannot read " + missing + ": no such file\n");
+  }
+  r = run({"show"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "krvacon: no " + (c / "CONFIG.1KR").string() + ": the built-in defaults are used\n");
+}
+
+// On a terminal the password is asked for, and what is typed is not shown.
+TEST(SubcommandsOnTerminal, ThePasswordIsAskedWithoutEcho) {
+  TempFolder drive;
+  e2e::SessionOptions options;
+  options.program = KORVA_PROGRAM_KRVACON;
+  options.arguments = {"show", "--secrets"};
+  options.environment = {{"KORVA_DRIVE_C", drive.path().string()}};
+  options.workingDirectory = drive.path();
+  e2e::TmuxSession session(options);
+  ASSERT_TRUE(session.waitFor("Configurator password: "));
+  session.sendText("quartz");
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitForExit());
+  EXPECT_EQ(session.exitStatus(), 0) << session.transcript();
+  // The defaults' password, shown in capitals as asked for; what was typed never appeared.
+  EXPECT_NE(session.transcript().find("QUARTZ"), std::string::npos) << session.transcript();
+  EXPECT_EQ(session.transcript().find("quartz"), std::string::npos) << session.transcript();
 }
 
 }  // namespace

@@ -60,9 +60,7 @@ Outcome run(const std::string& program, const std::vector<std::string>& argument
 
 struct ProgramCase {
   std::string program;
-  std::string usage;     // the usage line
-  std::string refusal;   // what standard error says after an option not understood
-  int refusalLines = 0;  // how many lines it takes, 0 for any number
+  std::string usage;  // the usage line
 };
 
 class ProgramOptions : public ::testing::TestWithParam<ProgramCase> {
@@ -91,18 +89,17 @@ TEST_P(ProgramOptions, HelpAndVersionAnswerAndTouchNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(drive.path()));
 }
 
-TEST_P(ProgramOptions, AnythingElseIsRefusedOnStandardErrorWithStatusTwo) {
+TEST_P(ProgramOptions, AnythingElseGivesOneLineAndWhereToLookOnStandardErrorAndStatusTwo) {
+  const std::string name = std::filesystem::path(GetParam().program).filename().string();
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{"--bogus"}, {"-q"}, {"TKRVALC.BAT"}}) {
     SCOPED_TRACE(arguments.back());
     Outcome refused = start(arguments);
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.out, "");
-    EXPECT_NE(refused.err.find(GetParam().refusal), std::string::npos) << refused.err;
-    if (GetParam().refusalLines > 0) {
-      EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), GetParam().refusalLines)
-          << refused.err;
-    }
+    EXPECT_EQ(refused.err.rfind(name + ": ", 0), 0u) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 2) << refused.err;
+    EXPECT_NE(refused.err.find("\nTry '" + name + " --help'.\n"), std::string::npos) << refused.err;
   }
   EXPECT_TRUE(std::filesystem::is_empty(drive.path()));
 }
@@ -141,11 +138,8 @@ void PrintTo(const ProgramCase& c, std::ostream* os) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, ProgramOptions,
-    ::testing::Values(ProgramCase{KORVA_PROGRAM_KRVACON, "Usage: krvacon [OPTIONS]",
-                                  "Usage: krvacon [OPTIONS]"},
-                      // One line for the mistake, then where to look.
-                      ProgramCase{KORVA_PROGRAM_INSTALLER, "Usage: korva-installer [OPTIONS]",
-                                  "\nTry 'korva-installer --help'.\n", 2}),
+    ::testing::Values(ProgramCase{KORVA_PROGRAM_KRVACON, "Usage: krvacon [OPTIONS]"},
+                      ProgramCase{KORVA_PROGRAM_INSTALLER, "Usage: korva-installer [OPTIONS]"}),
     [](const auto& caseInfo) {
       std::string name = std::filesystem::path(caseInfo.param.program).filename().string();
       std::replace(name.begin(), name.end(), '-', '_');  // test names are identifiers

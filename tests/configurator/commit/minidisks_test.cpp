@@ -69,7 +69,10 @@ TEST(SearchSystemFiles, ABadNameOrAFolderIsNotFound) {
   const Lines expected = {"File C:../KN.1KR not found", "File C:/ETC/PASSWD not found",
                           "File C:TWS.1KR not found"};
   EXPECT_EQ(t.rows(2), (Lines{"", expected[0], expected[1], expected[2]})) << t.screen();
-  EXPECT_EQ(commit::systemFileProblems(t.pc.dos(), t.configuration), expected);
+  Lines found;
+  for (const commit::Finding& f : commit::systemFileProblems(t.pc.dos(), t.configuration))
+    found.push_back(f.line);
+  EXPECT_EQ(found, expected);
 }
 
 TEST(SearchSystemFiles, APipeOrALinkOutOfTheDriveIsNamedWithoutWaiting) {

@@ -50,9 +50,10 @@ TEST_P(KrvaconOptions, AnswerOrRefuseBeforeTheProgramStarts) {
   EXPECT_EQ(out.str().empty(), c.out.empty()) << out.str();
   EXPECT_EQ(err.str().substr(0, c.err.size()), c.err) << err.str();
   EXPECT_EQ(err.str().empty(), c.err.empty()) << err.str();
-  // A refusal comes with the usage.
+  // A refusal is one line and where to look, not the whole usage.
   if (c.status == 2) {
-    EXPECT_NE(err.str().find("Usage: krvacon [OPTIONS]"), std::string::npos);
+    EXPECT_NE(err.str().find("\nTry 'krvacon --help'.\n"), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find("Usage:"), std::string::npos) << err.str();
   }
 }
 

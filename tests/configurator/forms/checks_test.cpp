@@ -59,60 +59,55 @@ TEST(CheckDeviceAddress, WantsThreeHexadecimalDigits) {
 
 struct FileCase {
   const char* text;
-  int fieldIndex;
+  const char* drives;
   bool valid;
 };
 
-TEST(CheckFileId, TakesADosFileSpecificationWithTheDriveRuleOfItsField) {
+TEST(CheckFileId, TakesADosFileSpecificationWithItsDriveRule) {
   const FileCase cases[] = {
       // Shapes, for a system file
-      {"C:KN.1KR      ", 3, true},
-      {"KN.1KR        ", 3, true},
-      {"C:ABCDEFGH.1KR", 3, true},
-      {"ABCDEFGH      ", 3, true},
-      {"C:KN          ", 3, true},
-      {"KN.1KR", 3, true},
-      {"              ", 3, false},
-      {"", 3, false},
-      {"C:            ", 3, false},
-      {"C:.1KR        ", 3, false},
-      {".1KR          ", 3, false},
-      {"C:ABCDEFGHI.X ", 3, false},
-      {"ABCDEFGHI     ", 3, false},
-      {"C:KN.1KRX     ", 3, false},
-      {"C:KN.         ", 3, false},
-      {"C:KN. 1KR     ", 3, false},
-      {"C:KN.1KR X    ", 3, false},
-      {"C:KN.1K.R     ", 3, false},
-      {"C:K*N.1KR     ", 3, false},
-      {"C: KN.1KR     ", 3, false},
-      {"C:KN  .1KR    ", 3, false},  // a blank would split the name in the configuration file
-      {":KN.1KR       ", 3, false},
-      {"KN:X.1KR      ", 3, false},
-      {"C:KN:X        ", 3, false},
+      {"C:KN.1KR      ", "CD", true},
+      {"KN.1KR        ", "CD", true},
+      {"C:ABCDEFGH.1KR", "CD", true},
+      {"ABCDEFGH      ", "CD", true},
+      {"C:KN          ", "CD", true},
+      {"KN.1KR", "CD", true},
+      {"              ", "CD", false},
+      {"", "CD", false},
+      {"C:            ", "CD", false},
+      {"C:.1KR        ", "CD", false},
+      {".1KR          ", "CD", false},
+      {"C:ABCDEFGHI.X ", "CD", false},
+      {"ABCDEFGHI     ", "CD", false},
+      {"C:KN.1KRX     ", "CD", false},
+      {"C:KN.         ", "CD", false},
+      {"C:KN. 1KR     ", "CD", false},
+      {"C:KN.1KR X    ", "CD", false},
+      {"C:KN.1K.R     ", "CD", false},
+      {"C:K*N.1KR     ", "CD", false},
+      {"C: KN.1KR     ", "CD", false},
+      {"C:KN  .1KR    ", "CD", false},  // a blank would split the name in the configuration file
+      {":KN.1KR       ", "CD", false},
+      {"KN:X.1KR      ", "CD", false},
+      {"C:KN:X        ", "CD", false},
       // Drives of the system files
-      {"D:KN.1KR      ", 8, true},
-      {"A:KN.1KR      ", 3, false},
-      {"c:KN.1KR      ", 3, false},
+      {"D:KN.1KR      ", "CD", true},
+      {"A:KN.1KR      ", "CD", false},
+      {"c:KN.1KR      ", "CD", false},
       // The page dataset may be placed by the control program
-      {"D:SWAP.1KR    ", 5, true},
-      {"A:SWAP.1KR    ", 5, false},
+      {"D:SWAP.1KR    ", "CD*", true},
+      {"A:SWAP.1KR    ", "CD*", false},
       // The remote session programs may come from any drive A to D
-      {"A:TVSP.EXE    ", 9, true},
-      {"B:TEMU.EXE    ", 10, true},
-      {"D:CONV        ", 11, true},
-      {"E:TVSP.EXE    ", 9, false},
-      {"*:TVSP.EXE    ", 11, false},
+      {"A:TVSP.EXE    ", "ABCD", true},
+      {"B:TEMU.EXE    ", "ABCD", true},
+      {"D:CONV        ", "ABCD", true},
+      {"E:TVSP.EXE    ", "ABCD", false},
+      {"*:TVSP.EXE    ", "ABCD", false},
   };
   for (const FileCase& c : cases) {
-    EXPECT_EQ(checkFileId(c.text, c.fieldIndex), c.valid)
-        << '"' << c.text << "\" in field index " << c.fieldIndex;
+    EXPECT_EQ(checkFileId(c.text, c.drives), c.valid)
+        << '"' << c.text << "\" with the drives " << c.drives;
   }
-}
-
-TEST(CheckFileId, StarDriveIsForThePageDatasetOnly) {
-  for (int index = 3; index <= 11; ++index)
-    EXPECT_EQ(checkFileId("*:SWAP.1KR    ", index), index == 5) << "field index " << index;
 }
 
 }  // namespace

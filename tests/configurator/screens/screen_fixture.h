@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "configurator/config/configuration.h"
-#include "configurator/config/rules.h"
+#include "configurator/config/user_table.h"
 #include "configurator/forms/panels.h"
 #include "configurator/screens/screens.h"
 #include "tests/support/screen_text.h"

@@ -1,8 +1,10 @@
 #pragma once
-// The rules of the user table that both the screens and END apply: slots and entries in their
+// Queries over the user table that both the screens and END make: slots and entries in their
 // order, moving between users and devices, and device addresses that must not clash. Plain
 // functions of the configuration; the callers show the messages.
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,10 +38,12 @@ int previousDevice(const Configuration& configuration, int slot, int currentDevi
 std::string_view deviceAddress(const Configuration& configuration, int slot, int entry);
 // The printer or the terminal address.
 bool isSystemAddress(const Configuration& configuration, std::string_view address);
-// True when the address is free for entry `currentDevice` of `currentUser`: no other minidisk or
-// link of the user has it, and it is neither the printer nor the terminal address.
-bool checkDuplicateDeviceAddress(const Configuration& configuration, int currentUser,
-                                 int currentDevice, std::string_view address);
+// The clash of an address for entry `currentDevice` of `currentUser`, as the message the screens
+// show ("Duplicate device address. This user has another 191"): another minidisk or link of the
+// user has it, or it is the printer or the terminal address. Nothing when the address is free.
+std::optional<std::string> checkDuplicateDeviceAddress(const Configuration& configuration,
+                                                       int currentUser, int currentDevice,
+                                                       std::string_view address);
 // Does the first user with this USERID have a minidisk at this address?
 bool ownerHasMinidisk(const Configuration& configuration, std::string_view ownerUserId,
                       std::string_view address);

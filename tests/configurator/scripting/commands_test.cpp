@@ -1,18 +1,22 @@
-#include "configurator/flow/commands.h"
+#include "configurator/scripting/scripting.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-
+#include <unistd.h>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "configurator/commit/checks.h"
 #include "configurator/config/writer.h"
-#include "configurator/flow/json_schema.h"
+#include "configurator/flow/configurator.h"
+#include "configurator/scripting/json_schema.h"
 #include "tests/configurator/commit/commit_fixture.h"
 #include "tests/configurator/config/file_images.h"
+#include "tests/configurator/scripting/schema_check.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -32,6 +36,13 @@ Lines lines(const std::string& text) {
   Lines out;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// Standard error's lines as the program prints them.
+Lines faults(const Lines& texts) {
+  Lines out;
+  for (const std::string& text : texts) out.push_back("krvacon: " + text);
   return out;
 }
 
@@ -94,37 +105,48 @@ class Commands : public ::testing::Test {
     t.machine.c.write("CONFIG.1KR", config::encodeConfiguration(c));
   }
   std::string file() const { return t.machine.c.read("CONFIG.1KR"); }
+  std::string cPath() const { return (t.machine.c / "CONFIG.1KR").string(); }
   bool exists(std::string_view name) const { return t.machine.c.exists(name); }
   platform::Dos& drives() { return t.pc.dos(); }
-  flow::PasswordSource password() {
+  scripting::PasswordSource password() {
     return [this] { return typed; };
   }
 
-  Outcome show(bool secrets = false) {
-    flow::ShowOptions options{"", secrets, password()};
+  // FILE as named; "-" reads `input`.
+  scripting::FileOption named(std::string path) { return {std::move(path), &input}; }
+
+  Outcome show(bool secrets = false, scripting::FileOption file = {}, bool json = false) {
+    scripting::ShowOptions options{std::move(file), secrets, json, password()};
     return run([&](std::ostream& o, std::ostream& e) {
-      return flow::showCommand(drives(), options, o, e);
+      return scripting::showCommand(drives(), options, o, e);
     });
   }
-  Outcome check() {
+  Outcome check(scripting::FileOption file = {}, bool json = false) {
+    scripting::CheckOptions options{std::move(file), json};
     return run([&](std::ostream& o, std::ostream& e) {
-      return flow::checkCommand(drives(), flow::CheckOptions{}, o, e);
+      return scripting::checkCommand(drives(), options, o, e);
     });
   }
-  Outcome exportJson() {
-    flow::ExportOptions options{"", password()};
-    return run([&](std::ostream& o, std::ostream& e) {
-      return flow::exportCommand(drives(), options, o, e);
+  // Every export is held to the JSON Schema installed with the documentation.
+  Outcome exportJson(scripting::FileOption file = {}) {
+    scripting::ExportOptions options{std::move(file), password()};
+    Outcome r = run([&](std::ostream& o, std::ostream& e) {
+      return scripting::exportCommand(drives(), options, o, e);
     });
+    if (r.status == 0) {
+      EXPECT_EQ(schema_testing::violation(r.out), "") << r.out;
+    }
+    return r;
   }
-  Outcome import(const std::string& json, bool allocate = false) {
+  Outcome import(const std::string& json, bool allocate = false, scripting::FileOption file = {}) {
     std::istringstream in(json);
-    flow::ImportOptions options{"-", "", allocate, password(), &in};
+    scripting::ImportOptions options{"-", std::move(file), allocate, password(), &in};
     return run([&](std::ostream& o, std::ostream& e) {
-      return flow::importCommand(drives(), options, o, e);
+      return scripting::importCommand(drives(), options, o, e);
     });
   }
 
+  std::istringstream input;
   commit_testing::Configurator t;
   std::optional<std::string> typed = "QUARTZ";
 
@@ -162,12 +184,12 @@ TEST_F(Commands, ExportThenImportGivesBackTheSameBytes) {
     EXPECT_EQ(exported.err, "");
     EXPECT_EQ(file(), before) << "export changed the file";
 
-    // Another file in between, so that the import must write every byte.
-    writeConfiguration(config_testing::defaults());
-    typed = "QUARTZ";
+    // The JSON holds no field blanks: the values that did not change take theirs from the file.
+    for (const char* blankAtTheEnd : {" \",", " \"\n"})
+      EXPECT_EQ(exported.out.find(blankAtTheEnd), std::string::npos) << exported.out;
     const Outcome imported = import(exported.out);
     ASSERT_EQ(imported.status, 0) << imported.err;
-    EXPECT_EQ(imported.out, "CONFIG.1KR written\n");
+    EXPECT_EQ(imported.out, cPath() + " written\n");
     EXPECT_TRUE(file() == before) << "the imported file differs";
     EXPECT_FALSE(exists("CONFIG.UT1"));
   }
@@ -198,7 +220,7 @@ TEST_F(Commands, ExportListsUsersAndDevicesInFileOrderWithVersionAndPasswords) {
 // ---- import refusals ----
 
 Json exampleJson() {
-  return Json::parse(flow::exportConfiguration(workedExample()));
+  return Json::parse(scripting::exportConfiguration(workedExample()));
 }
 
 TEST_F(Commands, ImportRefusesWhatTheScreensRefuseAndNamesItsPath) {
@@ -292,8 +314,8 @@ TEST_F(Commands, ImportRefusesWhatTheScreensRefuseAndNamesItsPath) {
     Json json = exampleJson();
     test.change(json);
     const Outcome r = import(json.dump());
-    EXPECT_EQ(r.status, flow::kCommandRefused);
-    EXPECT_EQ(lines(r.err), (Lines{test.line, "CONFIG.1KR has not been changed."}));
+    EXPECT_EQ(r.status, scripting::kCommandRefused);
+    EXPECT_EQ(lines(r.err), faults({test.line, cPath() + " has not been changed."}));
     EXPECT_TRUE(file() == before);
     EXPECT_FALSE(exists("CONFIG.UT1"));
   }
@@ -308,16 +330,16 @@ TEST_F(Commands, ImportReportsEveryFailureAndTakesNoBadJson) {
   json["users"][1]["devices"][0]["accessMode"] = "Q";
   Outcome r = import(json.dump());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(lines(r.err), (Lines{"/system/spoolFilesDrive: Invalid Drive ID in Field 2",
-                                 "/users/0/storageSize: Size of storage greater than 4096K",
-                                 "/users/1/devices/0/accessMode: Must be W or R in Field 4",
-                                 "CONFIG.1KR has not been changed."}));
+  EXPECT_EQ(lines(r.err), faults({"/system/spoolFilesDrive: Invalid Drive ID in Field 2",
+                                  "/users/0/storageSize: Size of storage greater than 4096K",
+                                  "/users/1/devices/0/accessMode: Must be W or R in Field 4",
+                                  cPath() + " has not been changed."}));
 
   for (const char* text : {"{", "", "[1, 2]", "\"version\""}) {
     SCOPED_TRACE(text);
     r = import(text);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("(JSON): "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("krvacon: (JSON): "), std::string::npos) << r.err;
   }
   EXPECT_TRUE(file() == before);
 }
@@ -345,10 +367,10 @@ TEST_F(Commands, ImportLeavesTheFileToAConfiguratorRunningOnTheDrive) {
   platform::Dos running(t.machine.folders());
   platform::DriveLock held;
   ASSERT_EQ(running.lockDrive('C', held), platform::DosError::None);
-  const Outcome r = import(flow::exportConfiguration(largest()));
-  EXPECT_EQ(r.status, flow::kCommandFileError);
-  EXPECT_EQ(lines(r.err), (Lines{"Another configurator is using this drive.",
-                                 "CONFIG.1KR has not been changed."}));
+  const Outcome r = import(scripting::exportConfiguration(largest()));
+  EXPECT_EQ(r.status, scripting::kCommandFileError);
+  EXPECT_EQ(lines(r.err), faults({"Another configurator is using this drive.",
+                                  cPath() + " has not been changed."}));
   EXPECT_TRUE(file() == before);
   EXPECT_EQ(t.machine.c.read("CONFIG.UT1"), std::string(49664, ' '));
 }
@@ -358,14 +380,14 @@ TEST_F(Commands, ImportLeavesTheFileToAConfiguratorRunningOnTheDrive) {
 TEST_F(Commands, AWrongOrMissingPasswordChangesNothingAndShowsNothing) {
   writeConfiguration(workedExample());
   const std::string before = file();
-  const std::string json = flow::exportConfiguration(typedOnTheScreens());
+  const std::string json = scripting::exportConfiguration(typedOnTheScreens());
   for (std::optional<std::string> attempt :
        {std::optional<std::string>("WRONG"), std::optional<std::string>("QUARTZ  X"),
         std::optional<std::string>(" QUARTZ"), std::optional<std::string>()}) {
     SCOPED_TRACE(attempt.value_or("(none)"));
     typed = attempt;
     for (const Outcome& r : {import(json), exportJson(), show(true)}) {
-      EXPECT_EQ(r.status, flow::kCommandRefused);
+      EXPECT_EQ(r.status, scripting::kCommandRefused);
       EXPECT_EQ(r.out, "");
       EXPECT_EQ(r.err.find("MPW"), std::string::npos);
     }
@@ -412,7 +434,7 @@ TEST_F(Commands, ShowHidesPasswordsUnlessAskedAndChangesNothing) {
 TEST_F(Commands, TheLoadersMessagesGoToStandardErrorAndAnEmptyFileStays) {
   Outcome r = show();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "Configuration File Not Found. Using Defaults.\n");
+  EXPECT_EQ(r.err, "krvacon: no " + cPath() + ": the built-in defaults are used\n");
   EXPECT_NE(r.out.find("Users: 0"), std::string::npos);
 
   t.machine.c.write("CONFIG.1KR", "");
@@ -423,7 +445,7 @@ TEST_F(Commands, TheLoadersMessagesGoToStandardErrorAndAnEmptyFileStays) {
   t.machine.c.write("CONFIG.1KR", config_testing::records({"XYZ SECRET", "STOR 512"}));
   r = show();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(lines(r.err), (Lines{"THE TOKEN XYZ NOT RECOGNIZED"}));
+  EXPECT_EQ(lines(r.err), (Lines{"krvacon: warning: THE TOKEN XYZ NOT RECOGNIZED"}));
 }
 
 // ---- check ----
@@ -525,7 +547,7 @@ TEST_F(Commands, CheckExitsZeroWhenCleanAndTwoWhenTheFileCannotBeRead) {
   std::filesystem::remove(t.machine.c / "CONFIG.1KR");
   r = check();
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "Cannot read CONFIG.1KR: no such file\n");
+  EXPECT_EQ(r.err, "krvacon: cannot read " + cPath() + ": no such file\n");
 }
 
 // ---- minidisk files ----
@@ -533,13 +555,13 @@ TEST_F(Commands, CheckExitsZeroWhenCleanAndTwoWhenTheFileCannotBeRead) {
 TEST_F(Commands, ImportAllocatesMinidiskFilesOnlyWhenAskedAndNeverShrinksOne) {
   Configuration c = workedExample();
   c.entry(1, 2) = {"M", "291", "C", "10", "W", "", "", ""};
-  const std::string json = flow::exportConfiguration(c);
+  const std::string json = scripting::exportConfiguration(c);
   t.machine.c.write("GUEST.291", std::string(20 * 512, 'x'));
 
   Outcome r = import(json);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(exists("MAINT.191"));
-  EXPECT_NE(r.err.find("warning: User MAINT    minidisk 191: C:MAINT.191 does not exist"),
+  EXPECT_NE(r.err.find("krvacon: warning: User MAINT    minidisk 191: C:MAINT.191 does not exist"),
             std::string::npos);
 
   r = import(json, true);
@@ -549,6 +571,281 @@ TEST_F(Commands, ImportAllocatesMinidiskFilesOnlyWhenAskedAndNeverShrinksOne) {
   EXPECT_NE(r.err.find("a minidisk file is never made smaller"), std::string::npos);
 }
 
+// ---- FILE ----
+
+// FILE in every form a script may give it, against each subcommand: what is read or written is
+// the file named, under its own name, and every message names it as given.
+TEST_F(Commands, FileIsAnyHostPathReadAndWrittenUnderItsOwnName) {
+  testing_support::TempFolder other;
+  std::filesystem::create_directories(other / "sub");
+  std::filesystem::create_directories(other / "folder");
+  const std::string image = config::encodeConfiguration(workedExample());
+  writeConfiguration(config_testing::defaults());
+  const std::string onC = file();
+  auto put = [&](const std::filesystem::path& path) {
+    std::ofstream(path, std::ios::binary) << image;
+  };
+  const std::string json = scripting::exportConfiguration(typedOnTheScreens());
+  const std::string jsonImage = [&] {
+    Configuration c = typedOnTheScreens();
+    // What the JSON writes into a new file: the values without their field blanks.
+    for (std::string& v : c.systemSettings) v = std::string(config::trimRight(v));
+    for (auto& entry : c.userTable[0])
+      for (int f = 1; f < 7; ++f) entry[f] = std::string(config::trimRight(entry[f]));
+    c.entry(0, 0)[0] = "MAINT   ";
+    c.entry(0, 3)[config::device::ownerUserId] = "MAINT   ";
+    for (int e = 1; e <= 2; ++e) c.entry(0, e)[config::device::changedMark].clear();
+    return config::encodeConfiguration(c);
+  }();
+
+  const struct {
+    const char* name;
+    std::filesystem::path path;
+    std::function<void(const std::filesystem::path&)> prepare;
+    int readStatus;           // show, check (1: the system files are missing), export
+    std::string readProblem;  // standard error of show and export, after "krvacon: "
+    int importStatus;
+  } cases[] = {
+      {"a long name in small letters", other / "config-backup.1kr", put, 0, "", 0},
+      {"another folder", other / "sub" / "Cfg.Saved", put, 0, "", 0},
+      {"missing: read refused, written new", other / "NOSUCH.1KR", nullptr, 2,
+       "cannot read " + (other / "NOSUCH.1KR").string() + ": no such file", 0},
+      {"a pipe, which must not block", other / "pipe",
+       [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, 2,
+       "cannot read " + (other / "pipe").string() +
+           ": not a regular file (a folder, pipe or device)",
+       2},
+      {"a folder", other / "folder", nullptr, 2,
+       "cannot read " + (other / "folder").string() +
+           ": not a regular file (a folder, pipe or device)",
+       2},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    if (test.prepare) test.prepare(test.path);
+    const std::string path = test.path.string();
+    typed = "QUARTZ";
+    for (const Outcome& r : {show(false, named(path)), exportJson(named(path))}) {
+      EXPECT_EQ(r.status, test.readStatus) << r.err;
+      EXPECT_EQ(r.err, test.readProblem.empty() ? "" : "krvacon: " + test.readProblem + "\n");
+    }
+    EXPECT_EQ(check(named(path)).status, test.readStatus == 0 ? 1 : 2);
+
+    auto names = [&] {
+      std::set<std::string> all;
+      for (const auto& entry : std::filesystem::directory_iterator(test.path.parent_path()))
+        all.insert(entry.path().filename().string());
+      return all;
+    };
+    std::set<std::string> expected = names();
+    const Outcome r = import(json, false, named(path));
+    EXPECT_EQ(r.status, test.importStatus) << r.err;
+    if (test.importStatus == 0) {
+      EXPECT_EQ(r.out, path + " written\n");
+      std::ifstream in(test.path, std::ios::binary);
+      EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == jsonImage);
+      // Nothing beside it: no DOS-named twin, no temporary file left.
+      expected.insert(test.path.filename().string());
+      EXPECT_EQ(names(), expected);
+    } else {
+      EXPECT_NE(r.err.find(path + " has not been changed."), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(file() == onC) << "C:'s CONFIG.1KR was touched";
+  }
+
+  if (geteuid() != 0) {
+    const std::filesystem::path locked = other / "LOCKED.1KR";
+    put(locked);
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    for (const Outcome& r :
+         {show(false, named(locked.string())), check(named(locked.string())),
+          exportJson(named(locked.string())), import(json, false, named(locked.string()))})
+      EXPECT_EQ(r.err.rfind("krvacon: cannot read " + locked.string() + ": Permission denied", 0),
+                0u)
+          << r.err;
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+  }
+}
+
+TEST_F(Commands, StandardInputIsAFileForShowCheckAndExportButNotForImport) {
+  const std::string image = config::encodeConfiguration(workedExample());
+  input.str(image);
+  Outcome r = show(false, named("-"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("User GUEST"), std::string::npos);
+  input.clear();
+  input.str(image);
+  EXPECT_EQ(check(named("-")).status, 1);  // the system files are not there
+  input.clear();
+  input.str(image);
+  EXPECT_EQ(exportJson(named("-")).status, 0);
+  input.clear();
+  input.str("");
+  r = check(named("-"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "krvacon: cannot read standard input: the file is empty\n");
+  r = import(scripting::exportConfiguration(workedExample()), false, named("-"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_FALSE(exists("CONFIG.1KR"));
+}
+
+// ---- hostile JSON ----
+
+TEST_F(Commands, ImportRefusesHostileJsonAtItsPointerAndNeverAborts) {
+  std::string deep = R"({"version": 1, "x": )" + std::string(40, '[') + std::string(40, ']') + "}";
+  std::string deepPath = "/x";
+  for (int level = 1; level < scripting::kDeepestJson; ++level) deepPath += "/0";
+  const struct {
+    const char* name;
+    std::string json;
+    Lines lines;
+  } cases[] = {
+      {"a number too large for a double",
+       R"({"version": 1e400})",
+       {"/version: number out of range"}},
+      {"a number out of range deep inside",
+       R"({"version": 1, "users": [{"userId": "A", "storageSize": -1e999}]})",
+       {"/users/0/storageSize: number out of range"}},
+      {"a duplicate name", R"({"version": 1, "version": 1})", {"/version: given twice"}},
+      {"a duplicate name in a user",
+       R"({"version": 1, "users": [{"userId": "A", "userId": "MAINT"}]})",
+       {"/users/0/userId: given twice"}},
+      {"names that need escaping in a pointer",
+       R"({"version": 1, "configPassword": "Q", "users/0": 1, "a~b": 2})",
+       {"/users~10: not a name of this schema", "/a~0b: not a name of this schema"}},
+      {"control characters in a name",
+       R"({"version": 1, "configPassword": "Q", "\u001b]2;TITLE\u0007": 1})",
+       {"/\\x1b]2;TITLE\\x07: not a name of this schema"}},
+      {"nested too deep", deep, {deepPath + ": nested deeper than 16 levels"}},
+      {"too large",
+       R"({"version": 1, "x": ")" + std::string(scripting::kLargestJson, 'x') + "\"}",
+       {"(JSON): larger than 4194304 bytes"}},
+  };
+  writeConfiguration(workedExample());
+  const std::string before = file();
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const Outcome r = import(test.json);
+    EXPECT_EQ(r.status, scripting::kCommandRefused);
+    Lines expected = test.lines;
+    expected.push_back(cPath() + " has not been changed.");
+    EXPECT_EQ(lines(r.err), faults(expected));
+    EXPECT_TRUE(file() == before);
+    EXPECT_FALSE(exists("CONFIG.UT1"));
+  }
+}
+
+// ---- values without blanks ----
+
+TEST_F(Commands, AnEditOfOneValueChangesOnlyItsRecord) {
+  writeConfiguration(typedOnTheScreens());
+  const Lines before = config_testing::recordTexts(file());
+  typed = "new";
+  Json json = Json::parse(exportJson().out);
+  EXPECT_EQ(json["users"][0]["devices"][0]["blockCount"], "100");
+  EXPECT_EQ(json["users"][0]["devices"][0]["readSharePassword"], "RPW");
+  json["users"][0]["devices"][0]["blockCount"] = "200";
+  const Outcome r = import(json.dump());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Lines after = config_testing::recordTexts(file());
+  ASSERT_EQ(after.size(), before.size());
+  Lines changed;
+  for (size_t i = 0; i < after.size(); ++i)
+    if (after[i] != before[i]) changed.push_back(before[i] + " -> " + after[i]);
+  EXPECT_EQ(changed, (Lines{"MDSK 191 C 100   W RPW      WPW -> MDSK 191 C 200 W RPW      WPW"}));
+}
+
+// ---- check and show for machines ----
+
+TEST_F(Commands, CheckCountsWhatTheLoaderFindsInADamagedFile) {
+  const struct {
+    const char* name;
+    std::string image;
+    std::string line;
+  } cases[] = {
+      {"cut after 1,000 bytes", config::encodeConfiguration(largest()).substr(0, 1000),
+       "Record 13 is cut short: the file ends 40 bytes into it, and what followed is lost"},
+      {"a minidisk before any user", config_testing::records({"MDSK 191 C 10 W", "USER A PW"}),
+       "Record 1 (MDSK) belongs to no user: it is skipped"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    t.machine.c.write("CONFIG.1KR", test.image);
+    const Outcome r = check();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines(r.out).at(0), test.line) << r.out;
+  }
+}
+
+TEST_F(Commands, CheckAndShowSpeakJsonWithPointersAndWithoutPasswords) {
+  Configuration c = workedExample();
+  c.entry(0, 0)[config::env::storageSize] = "1001";
+  c.entry(1, 1)[config::device::ownerVirtualAddress] = "999";
+  writeConfiguration(c);
+  t.createSystemFiles();
+  t.machine.c.write("MAINT.191", std::string(100 * 512, '\0'));
+  Outcome r = check({}, true);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Json::parse(r.out), Json::parse(R"([
+      {"message": "User MAINT storageSize: Please provide storage size in 4K multiples.",
+       "user": "MAINT", "pointer": "/users/0/storageSize"},
+      {"message": "User GUEST    links to MAINT    999 which does not exist",
+       "user": "GUEST", "device": "192", "pointer": "/users/1/devices/0/ownerUserId"}])"));
+
+  // A link's conflict is at its own address, its dangling owner at the owner.
+  c.setting(config::setting::terminalAddress) = "192";
+  writeConfiguration(c);
+  r = check({}, true);
+  bool seen = false;
+  for (const Json& finding : Json::parse(r.out))
+    if (finding["message"] ==
+        "User GUEST    has a link address conflict with terminal or printer 192") {
+      EXPECT_EQ(finding["pointer"], "/users/1/devices/0/virtualAddress");
+      seen = true;
+    }
+  EXPECT_TRUE(seen) << r.out;
+  writeConfiguration(workedExample());
+
+  r = show(false, {}, true);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* secret : {"QUARTZ", "MPW", "GPW", "Password\""})
+    EXPECT_EQ(r.out.find(secret), std::string::npos) << secret;
+  EXPECT_EQ(Json::parse(r.out)["users"][1]["devices"][0]["ownerVirtualAddress"], "191");
+  r = show(true, {}, true);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, exportJson().out);
+}
+
+// A file as END writes it after typing on the screens, where every value is padded to its field:
+// the export holds none of those blanks, and imported again over the file it gives the same bytes.
+TEST_F(Commands, AFileTypedOnTheScreensComesBackByteForByte) {
+  t.createSystemFiles();
+  // A full field moves the cursor on by itself.
+  t.machine.pc->keys(
+      "{Enter}{Enter}quartz{Enter}"                         // to the menu
+      "1{Enter}{Tab}{Tab}064{Enter}"                        // 64 spool files
+      "3{Enter}{Enter}maint{Tab}pw{Tab}512{Tab}tws{Enter}"  // a user
+      "2{Enter}{Enter}191c20{Tab}wrpw{Enter}"               // a minidisk
+      "{F5}3{Enter}{Enter}maint{Tab}191193r{Enter}"         // a link to it
+      "{F3}6{Enter}yyn");                                   // END, the file allocated
+  ASSERT_EQ(flow::runConfigurator(*t.machine.pc), flow::kExitWritten) << t.pc.screen().dump();
+  const std::string onScreens = file();
+  ASSERT_NE(config_testing::recordTexts(onScreens).at(0).find("QUARTZ"), std::string::npos);
+
+  const Outcome exported = exportJson();
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const Json json = Json::parse(exported.out);
+  ASSERT_EQ(json.at("users").size(), 1u) << exported.out;
+  ASSERT_EQ(json.at("users").at(0).at("devices").size(), 2u) << exported.out;
+  EXPECT_EQ(json["system"]["maxSpoolFiles"], "064");
+  EXPECT_EQ(json["users"][0]["storageSize"], "512");
+  EXPECT_EQ(json["users"][0]["devices"][0]["blockCount"], "20");
+  EXPECT_EQ(json["users"][0]["devices"][0]["readSharePassword"], "RPW");
+  const Outcome imported = import(exported.out);
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_TRUE(file() == onScreens) << "the import changed the blanks the screens wrote";
+}
+
 TEST_F(Commands, AnImportWhoseAllocationFailsWritesNothingAndLeavesNoEmptyMinidiskFile) {
   writeConfiguration(config_testing::defaults());
   const std::string before = file();
@@ -556,8 +853,8 @@ TEST_F(Commands, AnImportWhoseAllocationFailsWritesNothingAndLeavesNoEmptyMinidi
     return op == platform::FileOp::Allocate ? platform::DosError::DiskFull
                                             : platform::DosError::None;
   };
-  const Outcome r = import(flow::exportConfiguration(workedExample()), true);
-  EXPECT_EQ(r.status, flow::kCommandFileError);
+  const Outcome r = import(scripting::exportConfiguration(workedExample()), true);
+  EXPECT_EQ(r.status, scripting::kCommandFileError);
   EXPECT_NE(r.err.find("cannot allocate C:MAINT.191: insufficient disk space"), std::string::npos)
       << r.err;
   EXPECT_EQ(r.out, "");
@@ -575,7 +872,7 @@ TEST_F(Commands, AMinidiskFileAndItsFolderAreFlushedBeforeTheConfiguration) {
     flushed.push_back(path == c ? "C:" : path.filename().string());
     return platform::systemFsync(fd);
   };
-  const Outcome r = import(flow::exportConfiguration(workedExample()), true);
+  const Outcome r = import(scripting::exportConfiguration(workedExample()), true);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(flushed, (Lines{"MAINT.191", "C:", "CONFIG.UT1", "C:"}));
 }
@@ -623,32 +920,23 @@ TEST_F(Commands, AFolderPipeOrDeviceAsTheFileIsNotARegularFileForEveryCommand) {
            EXPECT_EQ(::mknod((elsewhere / "D.1KR").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
            return (elsewhere / "D.1KR").string();
          }});
-  const std::string json = flow::exportConfiguration(workedExample());
+  const std::string json = scripting::exportConfiguration(workedExample());
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     for (const fs::path& folder : {c, elsewhere.path()})
       for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
     const std::string path = test.place();
-    const flow::ShowOptions show{path, false, password()};
-    const flow::CheckOptions check{path};
-    const flow::ExportOptions exportOptions{path, password()};
-    std::istringstream in(json);
-    const flow::ImportOptions importOptions{"-", path, false, password(), &in};
-    const std::function<int(std::ostream&, std::ostream&)> commands[] = {
-        [&](std::ostream& o, std::ostream& e) { return flow::showCommand(drives(), show, o, e); },
-        [&](std::ostream& o, std::ostream& e) { return flow::checkCommand(drives(), check, o, e); },
-        [&](std::ostream& o, std::ostream& e) {
-          return flow::exportCommand(drives(), exportOptions, o, e);
-        },
-        [&](std::ostream& o, std::ostream& e) {
-          return flow::importCommand(drives(), importOptions, o, e);
-        },
+    const std::function<Outcome()> commands[] = {
+        [&] { return show(false, named(path)); },
+        [&] { return check(named(path)); },
+        [&] { return exportJson(named(path)); },
+        [&] { return import(json, false, named(path)); },
     };
     for (const auto& command : commands) {
-      std::ostringstream out, err;
-      EXPECT_EQ(command(out, err), flow::kCommandFileError) << out.str();
-      EXPECT_NE(err.str().find("not a regular file"), std::string::npos) << err.str();
-      EXPECT_EQ(out.str(), "");
+      const Outcome r = command();
+      EXPECT_EQ(r.status, scripting::kCommandFileError) << r.out;
+      EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+      EXPECT_EQ(r.out, "");
     }
     EXPECT_FALSE(exists("CONFIG.UT1"));
     EXPECT_FALSE(fs::exists(elsewhere / "CONFIG.UT1"));

@@ -1,15 +1,15 @@
 #pragma once
 // Every value of a configuration held against what its screen accepts at ENTER, for a
 // configuration that did not come through the screens: a hand-made file, or one filled from
-// JSON. The rules are the screens' own; only their order and their reach are set here.
+// JSON. The rules are the screens' own, walked through the items' descriptions.
 
-#include <array>
 #include <string>
 #include <vector>
 
 #include "configurator/config/configuration.h"
+#include "configurator/items/items.h"
 
-namespace flow {
+namespace scripting {
 
 // Where a value sits: the system settings, the option or the password (slot kNone), a user's
 // environment (entry 0) or one of its devices.
@@ -19,14 +19,6 @@ struct FieldProblem {
   std::string field;  // the value's name, as in the JSON form
   std::string message;
 };
-
-// The value names, as the JSON form spells them.
-extern const std::array<const char*, 15> kSettingNames;
-extern const std::array<const char*, 4> kEnvironmentNames;
-extern const std::array<const char*, 6> kMinidiskNames;  // fields 1 to 6 of a minidisk
-extern const std::array<const char*, 4> kLinkNames;      // fields 1 to 4 of a link
-inline constexpr const char* kOptionName = "processorControlOption";
-inline constexpr const char* kPasswordName = "configPassword";
 
 // The system screen, the options, the password, then each user in slot order with its devices in
 // entry order, as if typed in that order: a duplicate USERID or device address is reported where
@@ -40,4 +32,21 @@ std::vector<FieldProblem> checkConfigurationFields(const config::Configuration& 
 // fit is left for checkConfigurationFields to report.
 void dropBlanksBeyondFields(config::Configuration& configuration);
 
-}  // namespace flow
+// Calls `visit(item, slot, entry)` for each item the configuration holds, in the order above:
+// the system's with slot kNone.
+template <typename Visit>
+void forEachItem(const config::Configuration& c, Visit visit) {
+  for (const items::Item* item :
+       {&items::systemSettings(), &items::systemOptions(), &items::configuratorPassword()})
+    visit(*item, -1, 0);
+  for (int slot = 0; slot < config::kUserSlots; ++slot) {
+    if (!c.slotUsed(slot)) continue;
+    visit(items::environment(), slot, 0);
+    for (int e = config::kFirstDevice; e <= config::kLastDevice; ++e)
+      if (const items::Item* device =
+              items::deviceItem(c.entry(slot, e)[config::device::deviceKind]))
+        visit(*device, slot, e);
+  }
+}
+
+}  // namespace scripting

@@ -1,4 +1,4 @@
-#include "configurator/config/rules.h"
+#include "configurator/config/user_table.h"
 
 namespace config {
 
@@ -69,15 +69,20 @@ bool isSystemAddress(const Configuration& c, std::string_view address) {
          address == c.setting(setting::terminalAddress);
 }
 
-bool checkDuplicateDeviceAddress(const Configuration& c, int currentUser, int currentDevice,
-                                 std::string_view address) {
+std::optional<std::string> checkDuplicateDeviceAddress(const Configuration& c, int currentUser,
+                                                       int currentDevice,
+                                                       std::string_view address) {
+  // The same words for the printer and the terminal as for another device.
+  const std::string clash =
+      "Duplicate device address. This user has another " + std::string(address);
   for (int e = kFirstDevice; e <= kLastDevice; ++e) {
     if (e == currentDevice) continue;
     if ((c.isMinidisk(currentUser, e) || c.isLink(currentUser, e)) &&
         deviceAddress(c, currentUser, e) == address)
-      return false;
+      return clash;
   }
-  return !isSystemAddress(c, address);
+  if (isSystemAddress(c, address)) return clash;
+  return std::nullopt;
 }
 
 bool ownerHasMinidisk(const Configuration& c, std::string_view ownerUserId,

@@ -1,8 +1,10 @@
-#include "configurator/screens/field_rules.h"
+#include "configurator/items/field_rules.h"
 
-#include "configurator/config/rules.h"
+#include "configurator/config/user_table.h"
+#include "configurator/forms/forms.h"
+#include "configurator/items/items.h"
 
-namespace screens {
+namespace items {
 namespace {
 
 namespace setting = config::setting;
@@ -31,10 +33,6 @@ long numberValue(std::string_view text) {
   return value;
 }
 
-std::string duplicateAddress(const std::string& address) {
-  return "Duplicate device address. This user has another " + address;
-}
-
 }  // namespace
 
 bool isBlank(std::string_view text) {
@@ -49,7 +47,7 @@ FieldCheck checkSystemFields(std::span<const std::string> t) {
   if (!forms::checkNumber(spool) || numberValue(spool) == 0)
     return FieldFailure{setting::maxSpoolFiles, "Invalid Number in Field 3"};
   for (int i = setting::cpNucleusFile; i <= setting::fileConversionProgram; ++i)
-    if (!forms::checkFileId(t[i], i))
+    if (!forms::checkFileId(t[i], systemSettings().fields[i].drives))
       return FieldFailure{i, numbered("Invalid File ID in Field", i)};
   for (int i : {setting::printerAddress, setting::terminalAddress})
     if (!forms::checkDeviceAddress(t[i]))
@@ -109,8 +107,8 @@ FieldCheck checkMinidiskFields(const config::Configuration& c, int slot, int ent
   if (t[kMode] != "W" && t[kMode] != "R") return FieldFailure{kMode, "Must be W or R in Field 4"};
   for (int field : {kReadPassword, kWritePassword})
     if (!forms::checkNameCharacters(t[field])) return invalidCharacters(field);
-  if (!config::checkDuplicateDeviceAddress(c, slot, entry, t[kAddress]))
-    return FieldFailure{kAddress, duplicateAddress(t[kAddress])};
+  if (auto clash = config::checkDuplicateDeviceAddress(c, slot, entry, t[kAddress]))
+    return FieldFailure{kAddress, *clash};
   if (isBlank(t[kReadPassword]) && !isBlank(t[kWritePassword]))
     return FieldFailure{kReadPassword, "Read password prerequisite for write password"};
   return std::nullopt;
@@ -127,16 +125,9 @@ FieldCheck checkLinkFields(const config::Configuration& c, int slot, int entry,
     return FieldFailure{kAddress, "Invalid Device Address in Field 3"};
   if (t[kMode] != "W" && t[kMode] != "R") return FieldFailure{kMode, "Must be W or R in Field 4"};
   if (!forms::checkNameCharacters(t[kOwner])) return invalidCharacters(kOwner);
-  if (!config::checkDuplicateDeviceAddress(c, slot, entry, t[kAddress]))
-    return FieldFailure{kAddress, duplicateAddress(t[kAddress])};
+  if (auto clash = config::checkDuplicateDeviceAddress(c, slot, entry, t[kAddress]))
+    return FieldFailure{kAddress, *clash};
   return std::nullopt;
 }
 
-bool showFailure(forms::Forms& forms, const FieldCheck& check) {
-  if (!check) return false;
-  forms.showMessage(check->message);
-  forms.startField = check->field;
-  return true;
-}
-
-}  // namespace screens
+}  // namespace items

@@ -5,6 +5,8 @@
 //
 // Exit statuses: 0 done (check: no problem found); 1 refused (check: problems found; a wrong or
 // missing password; import: a value or the JSON refused); 2 a file could not be read or written.
+// Every line for the user on standard error starts with "krvacon: ", and every text that comes
+// from a file or the JSON is printed with its control characters escaped.
 
 #include <functional>
 #include <iosfwd>
@@ -13,7 +15,7 @@
 
 #include "platform/dos.h"
 
-namespace flow {
+namespace scripting {
 
 inline constexpr int kCommandDone = 0;
 inline constexpr int kCommandRefused = 1;
@@ -22,25 +24,33 @@ inline constexpr int kCommandFileError = 2;
 // The configurator password as the user gave it, or nothing when it cannot be asked for.
 using PasswordSource = std::function<std::optional<std::string>()>;
 
-// KRVACON_PASSWORD when it is set, otherwise asked on the terminal (/dev/tty) without echo.
-std::optional<std::string> passwordFromEnvironmentOrTerminal();
+// KRVACON_PASSWORD when it is set, otherwise what `ask` gets (on a terminal, without echo).
+PasswordSource passwordFromEnvironmentOr(PasswordSource ask);
 
-// Each command's FILE: a host path to the configuration file; empty for CONFIG.1KR on C:.
+// FILE, the configuration file of a command: a host path of any name, "-" for standard input
+// (show, check, export), or empty for CONFIG.1KR on C:.
+struct FileOption {
+  std::string path;
+  std::istream* standardInput = nullptr;
+};
+
 struct ShowOptions {
-  std::string file;
+  FileOption file;
   bool secrets = false;  // passwords in the clear; needs the password
+  bool json = false;     // the export form; passwords only with `secrets`
   PasswordSource password;
 };
 struct CheckOptions {
-  std::string file;
+  FileOption file;
+  bool json = false;  // an array of findings
 };
 struct ExportOptions {
-  std::string file;
+  FileOption file;
   PasswordSource password;
 };
 struct ImportOptions {
-  std::string json;  // a host path; "-" for standard input
-  std::string file;
+  std::string json;       // a host path; "-" for standard input
+  FileOption file;        // not "-": the file written
   bool allocate = false;  // create or enlarge the minidisk files
   PasswordSource password;
   std::istream* standardInput = nullptr;
@@ -58,4 +68,4 @@ int exportCommand(const platform::Dos& drives, const ExportOptions& options, std
 int importCommand(platform::Dos& drives, const ImportOptions& options, std::ostream& out,
                   std::ostream& err);
 
-}  // namespace flow
+}  // namespace scripting

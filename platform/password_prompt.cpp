@@ -1,14 +1,13 @@
+#include "platform/password_prompt.h"
+
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <string_view>
 
-#include "configurator/flow/commands.h"
-
-namespace flow {
+namespace platform {
 namespace {
 
 // The terminal's settings while echo is off, for a signal that ends the program meanwhile: the
@@ -31,7 +30,9 @@ void writeAll(int fd, std::string_view text) {
   }
 }
 
-std::optional<std::string> askOnTerminal() {
+}  // namespace
+
+std::optional<std::string> askPasswordOnTerminal(std::string_view prompt) {
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   termios quiet;
@@ -51,7 +52,7 @@ std::optional<std::string> askOnTerminal() {
   quiet.c_lflag |= ICANON;
   tcsetattr(fd, TCSAFLUSH, &quiet);
 
-  writeAll(fd, "Configurator password: ");
+  writeAll(fd, prompt);
   std::string typed;
   bool ended = false;
   char ch = 0;
@@ -73,11 +74,4 @@ std::optional<std::string> askOnTerminal() {
   return typed;
 }
 
-}  // namespace
-
-std::optional<std::string> passwordFromEnvironmentOrTerminal() {
-  if (const char* given = std::getenv("KRVACON_PASSWORD")) return std::string(given);
-  return askOnTerminal();
-}
-
-}  // namespace flow
+}  // namespace platform

@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "configurator/config/writer.h"
-#include "configurator/flow/commands.h"
 #include "configurator/flow/configurator.h"
-#include "configurator/flow/json_schema.h"
+#include "configurator/scripting/json_schema.h"
+#include "configurator/scripting/scripting.h"
 #include "tests/configurator/config/file_images.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs_mount.h"
@@ -57,7 +57,7 @@ platform::Dos::Folders onlyC(const TempFolder& c) {
 std::string importedJson() {
   config::Configuration c = config_testing::defaults();
   c.processorControlOption = "Y";
-  return flow::exportConfiguration(c);
+  return scripting::exportConfiguration(c);
 }
 
 // Runs one writer to its end on C:; `hook` is its DOS layer's fault hook.
@@ -78,10 +78,10 @@ Outcome runWriter(Writer writer, const TempFolder& c, platform::FaultHook hook =
     return outcome;
   }
   std::istringstream json(importedJson());
-  flow::ImportOptions options{"-", "", false, [] { return std::optional<std::string>("QUARTZ"); },
-                              &json};
+  scripting::ImportOptions options{
+      "-", {}, false, [] { return std::optional<std::string>("QUARTZ"); }, &json};
   std::ostringstream out, err;
-  outcome.status = flow::importCommand(dos, options, out, err);
+  outcome.status = scripting::importCommand(dos, options, out, err);
   outcome.said = out.str();
   outcome.err = err.str();
   return outcome;
@@ -116,17 +116,20 @@ TEST(TwoWriters, TheSecondIsRefusedUntouchedAndTheFirstOnesFileIsWhole) {
 
     ASSERT_TRUE(raced);
     EXPECT_EQ(second.status,
-              test.second == Writer::Screens ? flow::kExitFailed : flow::kCommandFileError);
+              test.second == Writer::Screens ? flow::kExitFailed : scripting::kCommandFileError);
+    const std::string configFile = (c / "CONFIG.1KR").string();
     EXPECT_EQ(second.said + second.err, test.second == Writer::Screens
                                             ? "Another configurator is using this drive."
-                                            : "Another configurator is using this drive.\n"
-                                              "CONFIG.1KR has not been changed.\n");
+                                            : "krvacon: Another configurator is using this drive.\n"
+                                              "krvacon: " +
+                                                  configFile + " has not been changed.\n");
     EXPECT_TRUE(before == after) << "the refused writer touched the drive";
 
-    EXPECT_EQ(first.status, test.first == Writer::Screens ? flow::kExitWritten : flow::kCommandDone)
+    EXPECT_EQ(first.status,
+              test.first == Writer::Screens ? flow::kExitWritten : scripting::kCommandDone)
         << first.said;
     if (test.first == Writer::Import) {
-      EXPECT_EQ(first.said, "CONFIG.1KR written\n");
+      EXPECT_EQ(first.said, configFile + " written\n");
     }
     EXPECT_TRUE(c.read("CONFIG.1KR") == meant);
     EXPECT_EQ(meant.size() % 1280, 0u);

@@ -10,9 +10,8 @@
 #include <string_view>
 
 #include "configurator/config/configuration.h"
-#include "configurator/forms/forms.h"
 
-namespace screens {
+namespace items {
 
 struct FieldFailure {
   int field = 0;  // index of the field the cursor goes to
@@ -41,8 +40,4 @@ FieldCheck checkLinkFields(const config::Configuration& configuration, int slot,
 
 bool isBlank(std::string_view text);
 
-// Shows a failure's message and makes its field the editor's start field. True when there was a
-// failure.
-bool showFailure(forms::Forms& forms, const FieldCheck& check);
-
-}  // namespace screens
+}  // namespace items

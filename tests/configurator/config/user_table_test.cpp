@@ -1,4 +1,4 @@
-#include "configurator/config/rules.h"
+#include "configurator/config/user_table.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +100,12 @@ TEST_F(UserTableRules, DeviceAddressClashes) {
            Case{2, "191", false},
        }) {
     SCOPED_TRACE(k.address + " for entry " + std::to_string(k.currentDevice));
-    EXPECT_EQ(config::checkDuplicateDeviceAddress(c, 3, k.currentDevice, k.address), k.free);
+    const std::optional<std::string> clash =
+        config::checkDuplicateDeviceAddress(c, 3, k.currentDevice, k.address);
+    EXPECT_EQ(!clash, k.free);
+    if (clash) {
+      EXPECT_EQ(*clash, "Duplicate device address. This user has another " + k.address);
+    }
   }
 }
 

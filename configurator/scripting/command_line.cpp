@@ -1,0 +1,84 @@
+#include "configurator/scripting/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <memory>
+
+namespace scripting {
+namespace {
+
+const char* const kFileHelp = "A host path; - for standard input (default: C:CONFIG.1KR)";
+
+// Only what the subcommand itself can return.
+const char* const kReadingStatuses =
+    "Exit status:\n"
+    "  0      done\n"
+    "  1      refused: a wrong or missing password\n"
+    "  2      FILE missing, empty, unreadable or overfull; a usage error\n";
+
+}  // namespace
+
+void addSubcommands(CLI::App& parser, Subcommand* chosen, PasswordSource password,
+                    std::istream* input) {
+  // The subcommands' options live as long as what they set: the chosen command holds them.
+  auto choose = [chosen](auto options, auto command) {
+    return [chosen, options, command] {
+      if (chosen == nullptr) return;
+      *chosen = [options, command](platform::Dos& drives, std::ostream& out, std::ostream& err) {
+        return command(drives, *options, out, err);
+      };
+    };
+  };
+
+  auto show = std::make_shared<ShowOptions>();
+  show->password = password;
+  show->file.standardInput = input;
+  CLI::App* showApp = parser.add_subcommand("show", "The configuration as text");
+  showApp->add_flag("--secrets", show->secrets, "Show the passwords (needs the password)");
+  showApp->add_flag("--json", show->json,
+                    "As JSON, the export form (passwords only with --secrets)");
+  showApp->add_option("FILE", show->file.path, kFileHelp);
+  showApp->footer(kReadingStatuses);
+  showApp->callback(choose(show, showCommand));
+
+  auto check = std::make_shared<CheckOptions>();
+  check->file.standardInput = input;
+  CLI::App* checkApp = parser.add_subcommand("check", "END's checks and the screens' rules");
+  checkApp->add_flag("--json", check->json, "The problems as a JSON array of objects");
+  checkApp->add_option("FILE", check->file.path, kFileHelp);
+  checkApp->footer(
+      "Exit status:\n"
+      "  0      nothing found\n"
+      "  1      problems found, one line each on standard output\n"
+      "  2      FILE missing, empty, unreadable or overfull; a usage error\n");
+  checkApp->callback(choose(check, checkCommand));
+
+  auto exported = std::make_shared<ExportOptions>();
+  exported->password = password;
+  exported->file.standardInput = input;
+  CLI::App* exportApp =
+      parser.add_subcommand("export", "The configuration as JSON, passwords included");
+  exportApp->add_option("FILE", exported->file.path, kFileHelp);
+  exportApp->footer(kReadingStatuses);
+  exportApp->callback(choose(exported, exportCommand));
+
+  auto imported = std::make_shared<ImportOptions>();
+  imported->password = password;
+  imported->standardInput = input;
+  CLI::App* importApp =
+      parser.add_subcommand("import", "Check a JSON configuration; write it as END does");
+  importApp->add_option("JSON", imported->json, "The JSON file; - for standard input")->required();
+  importApp->add_option("FILE", imported->file.path,
+                        "The file written: a host path (default: C:CONFIG.1KR)");
+  importApp->add_flag("--allocate", imported->allocate,
+                      "Create or enlarge the minidisk files (never shrinks one)");
+  importApp->footer(
+      "Exit status:\n"
+      "  0      written\n"
+      "  1      refused: a value or the JSON, a wrong or missing password\n"
+      "  2      a file not read or written, a minidisk file not allocated, another\n"
+      "         configurator on the drive; a usage error\n");
+  importApp->callback(choose(imported, importCommand));
+  parser.require_subcommand(0, 1);
+}
+
+}  // namespace scripting

@@ -1,0 +1,28 @@
+// export: the whole configuration as the JSON form, passwords included.
+
+#include <ostream>
+
+#include "configurator/scripting/config_file.h"
+#include "configurator/scripting/json_schema.h"
+#include "configurator/scripting/password.h"
+#include "configurator/scripting/report.h"
+
+namespace scripting {
+
+int exportCommand(const platform::Dos& drives, const ExportOptions& options, std::ostream& out,
+                  std::ostream& err) {
+  drives.rereadFolders();  // every file made before the command is seen
+  config::Configuration c;
+  config::LoadReport report;
+  const ConfigFile file(drives, options.file);
+  if (int status =
+          loadConfigFile(file, c, config::Spacing::Tokens, WhenEmpty::Defaults, err, report);
+      status != kGoOn)
+    return status;
+  warnAboutRecords(report, err);
+  if (int status = checkPassword(c, options.password, err); status != kGoOn) return status;
+  out << exportConfiguration(c);
+  return kCommandDone;
+}
+
+}  // namespace scripting

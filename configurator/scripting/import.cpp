@@ -1,0 +1,230 @@
+// import: a JSON configuration checked with the screens' rules and written as END writes it.
+
+#include <fstream>
+#include <istream>
+#include <ostream>
+#include <vector>
+
+#include "configurator/commit/allocate.h"
+#include "configurator/commit/checks.h"
+#include "configurator/commit/minidisks.h"
+#include "configurator/config/files.h"
+#include "configurator/config/user_table.h"
+#include "configurator/config/writer.h"
+#include "configurator/scripting/config_file.h"
+#include "configurator/scripting/field_checks.h"
+#include "configurator/scripting/json_schema.h"
+#include "configurator/scripting/password.h"
+#include "configurator/scripting/report.h"
+#include "platform/host_path.h"
+
+namespace scripting {
+namespace {
+
+using config::Configuration;
+namespace device = config::device;
+
+// Empty on success, else why the JSON could not be read.
+std::string readJson(const ImportOptions& options, std::string& text) {
+  if (options.json != "-") return platform::host_path::readFile(options.json, kLargestJson, text);
+  std::istream* in = options.standardInput;
+  if (in == nullptr) return "no standard input";
+  std::vector<char> buffer(64 * 1024);
+  text.clear();
+  while (in->read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in->gcount() > 0) {
+    text.append(buffer.data(), static_cast<size_t>(in->gcount()));
+    if (text.size() > kLargestJson) return "larger than " + std::to_string(kLargestJson) + " bytes";
+  }
+  return in->bad() ? "a read error" : "";
+}
+
+std::string allocationFailure(int result) {
+  switch (result) {
+    case commit::allocation::CannotCreate:
+      return "too many files or invalid drive ID";
+    case commit::allocation::DiskFull:
+      return "insufficient disk space";
+    case commit::allocation::NotReady:
+      return "disk not ready";
+    case commit::allocation::WriteProtected:
+      return "disk write protected";
+    default:
+      return "bad disk, or disk not formatted";
+  }
+}
+
+// Creates or enlarges what --allocate asks for and warns about the rest. False when an
+// allocation failed.
+bool allocateOrWarn(const platform::Dos& drives, const Configuration& c, bool allocate,
+                    std::ostream& out, std::ostream& err) {
+  bool allocated = true;
+  bool warned = false;
+  for (const commit::MinidiskFile& file : commit::minidiskFiles(drives, c)) {
+    if (file.right()) continue;
+    const bool tooLarge =
+        file.probe.state == commit::FileState::Found && file.probe.blocks > file.requested;
+    if (!allocate || tooLarge) {
+      warn(err, commit::minidiskFileProblem(c, file));
+      warned = warned || !tooLarge;
+      continue;
+    }
+    int result = commit::allocation::Done;
+    commit::allocateMinidiskFile(drives, file.name, 512, file.requested, result);
+    if (result == commit::allocation::Done) {
+      print(out, file.name + " allocated: " + std::to_string(file.requested) + " blocks");
+      continue;
+    }
+    fault(err, "User " + std::string(config::trimRight(c.userId(file.slot))) + " minidisk " +
+                   c.entry(file.slot, file.entry)[device::virtualAddress] + ": cannot allocate " +
+                   file.name + ": " + allocationFailure(result));
+    allocated = false;
+  }
+  if (warned) warn(err, "minidisk files left as they are (--allocate creates or enlarges them)");
+  return allocated;
+}
+
+// The refusals of the JSON and of its values, each at its JSON Pointer.
+std::vector<JsonProblem> refusals(const platform::Dos& drives, const JsonImport& imported) {
+  const Configuration& c = imported.configuration;
+  std::vector<JsonProblem> problems = imported.problems;
+  if (!problems.empty()) return problems;
+  for (const FieldProblem& p : checkConfigurationFields(c))
+    problems.push_back(JsonProblem{jsonPath(c, p.slot, p.entry, p.field), p.message});
+  if (!problems.empty()) return problems;
+  for (const commit::Finding& f : commit::endFindings(drives, c)) {
+    if (f.mayPassOver) continue;
+    problems.push_back(JsonProblem{valuePointer(c, f.slot, f.entry, f.setting, f.field), f.line});
+  }
+  return problems;
+}
+
+// Every writer of a drive holds the lock of the file's folder from before it reads anything
+// until the new file is flushed in its folder: another import, or a configurator on the screens
+// of that drive, is then refused at once, before either has written anything. False, with the
+// reason said, when another holds it.
+bool lockFolderOf(const platform::Dos& drives, const ConfigFile& file, platform::DriveLock& lock,
+                  std::ostream& err) {
+  platform::DosError locked = platform::DosError::None;
+  if (file.onDriveC()) {
+    locked = drives.lockDrive('C', lock);
+  } else {
+    const std::filesystem::path host(file.path());
+    locked = lock.take(host.has_parent_path() ? host.parent_path() : std::filesystem::path("."));
+  }
+  if (locked != platform::DosError::InUse) return true;
+  fault(err, config::kDriveInUse);
+  fault(err, file.shown() + " has not been changed.");
+  return false;
+}
+
+// Replaces the file, with the folder's lock held; whatever must happen before the file is
+// written (the minidisk files) is `beforeWriting`. The file is complete on the disk under a
+// temporary name before it takes the file's name.
+int writeUnderLock(const platform::Dos& drives, const ConfigFile& file, const Configuration& c,
+                   const std::function<bool()>& beforeWriting, std::ostream& out,
+                   std::ostream& err) {
+  const std::string unchanged = file.shown() + " has not been changed.";
+  if (!beforeWriting()) {
+    fault(err, unchanged);
+    return kCommandFileError;
+  }
+
+  if (!file.onDriveC()) {
+    using Status = platform::host_path::Replaced::Status;
+    const platform::host_path::Replaced replaced =
+        platform::host_path::replaceFile(file.path(), config::encodeConfiguration(c));
+    if (replaced.status == Status::Written) {
+      print(out, file.shown() + " written");
+      return kCommandDone;
+    }
+    if (replaced.status == Status::NotConfirmed) {
+      fault(err, file.shown() + " written, but not confirmed on the disk: " + replaced.reason);
+      return kCommandFileError;
+    }
+    fault(err, "cannot write " + file.shown() + ": " + replaced.reason);
+    fault(err, unchanged);
+    return kCommandFileError;
+  }
+
+  using Status = config::FileWrite::Status;
+  const config::FileWrite written = config::writeConfigurationFile(drives, c);
+  const std::string reason(platform::describe(written.error));
+  switch (written.status) {
+    case Status::Written:
+      print(out, file.shown() + " written");
+      return kCommandDone;
+    case Status::NotConfirmed:
+      fault(err, file.shown() + " written, but not confirmed on the disk: " + reason);
+      return kCommandFileError;
+    case Status::Failed:
+      break;
+  }
+  fault(err, written.step + ": " + reason);
+  fault(err, unchanged);
+  return kCommandFileError;
+}
+
+}  // namespace
+
+int importCommand(platform::Dos& drives, const ImportOptions& options, std::ostream& out,
+                  std::ostream& err) {
+  drives.rereadFolders();  // every file made before the command is seen
+  const ConfigFile file(drives, options.file);
+  const std::string unchanged = file.shown() + " has not been changed.";
+  if (file.standardInput()) {
+    fault(err, "import writes FILE: it cannot be - (standard input)");
+    return kCommandFileError;
+  }
+  platform::DriveLock lock;
+  if (!lockFolderOf(drives, file, lock, err)) return kCommandFileError;
+  std::string text;
+  if (std::string problem = readJson(options, text); !problem.empty()) {
+    // Beyond the limit, the JSON is refused as any other JSON is.
+    const bool tooLarge = problem.rfind("larger than", 0) == 0;
+    if (tooLarge)
+      fault(err, "(JSON): " + problem);
+    else
+      fault(err, "cannot read " +
+                     (options.json == "-" ? std::string("standard input") : options.json) + ": " +
+                     problem);
+    fault(err, unchanged);
+    return tooLarge ? kCommandRefused : kCommandFileError;
+  }
+
+  JsonImport imported = importConfiguration(text);
+  if (const std::vector<JsonProblem> problems = refusals(drives, imported); !problems.empty()) {
+    for (const JsonProblem& p : problems)
+      fault(err, (p.path.empty() ? "(JSON)" : p.path) + ": " + p.message);
+    fault(err, unchanged);
+    return kCommandRefused;
+  }
+
+  // The file being replaced: its password guards it, and its values keep their blanks where the
+  // JSON leaves them unchanged.
+  Configuration current;
+  config::LoadReport report;
+  if (int status = loadConfigFile(file, current, config::Spacing::AsWritten, WhenEmpty::NewFile,
+                                  err, report);
+      status != kGoOn) {
+    fault(err, unchanged);
+    return status;
+  }
+  if (int status = checkPassword(current, options.password, err); status != kGoOn) {
+    fault(err, unchanged);
+    return status;
+  }
+  Configuration& c = imported.configuration;
+  keepBlanksOfUnchanged(c, current);
+
+  return writeUnderLock(
+      drives, file, c,
+      [&] {
+        // What END lets the user pass over is said, and does not stop the import.
+        for (const commit::Finding& f : commit::endFindings(drives, c))
+          if (f.mayPassOver) warn(err, f.line);
+        return allocateOrWarn(drives, c, options.allocate, out, err);
+      },
+      out, err);
+}
+
+}  // namespace scripting

@@ -1,0 +1,67 @@
+#include "configurator/scripting/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/command_line.h"
+
+namespace {
+
+struct Parsed {
+  platform::command_line::Parsed result;
+  std::string out;
+  std::string err;
+  scripting::Subcommand chosen;
+};
+
+Parsed parse(const std::vector<std::string>& arguments) {
+  Parsed p;
+  std::ostringstream out, err;
+  p.result = platform::command_line::parse(
+      {.name = "krvacon", .description = "", .footer = ""}, arguments, out, err,
+      [&](CLI::App& parser) { scripting::addSubcommands(parser, &p.chosen, nullptr, nullptr); });
+  p.out = out.str();
+  p.err = err.str();
+  return p;
+}
+
+// A script reads a subcommand's help for what its status means: the full screen's statuses
+// (END wrote, QUIT) do not belong there.
+TEST(SubcommandHelp, NamesOnlyTheSubcommandsOwnStatusesWithinEightyColumns) {
+  const struct {
+    const char* command;
+    const char* status1;
+  } cases[] = {
+      {"show", "  1      refused: a wrong or missing password"},
+      {"check", "  1      problems found"},
+      {"export", "  1      refused: a wrong or missing password"},
+      {"import", "  1      refused: a value or the JSON"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.command);
+    const Parsed p = parse({test.command, "--help"});
+    EXPECT_TRUE(p.result.exitNow);
+    EXPECT_EQ(p.result.exitStatus, 0);
+    EXPECT_NE(p.out.find(test.status1), std::string::npos) << p.out;
+    EXPECT_NE(p.out.find("\n  0 "), std::string::npos) << p.out;
+    EXPECT_NE(p.out.find("\n  2 "), std::string::npos) << p.out;
+    for (const char* foreign : {"END wrote", "QUIT", "\n  3 ", "128+n"})
+      EXPECT_EQ(p.out.find(foreign), std::string::npos) << foreign;
+    std::istringstream lines(p.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 80u) << line;
+  }
+}
+
+TEST(SubcommandHelp, AMistakeInASubcommandIsOneLineAndWhereToLook) {
+  const Parsed p = parse({"show", "--colour"});
+  EXPECT_TRUE(p.result.exitNow);
+  EXPECT_EQ(p.result.exitStatus, 2);
+  EXPECT_EQ(p.out, "");
+  EXPECT_EQ(p.err,
+            "krvacon: The following argument was not expected: --colour\n"
+            "Try 'krvacon --help'.\n");
+  EXPECT_FALSE(p.chosen);
+}
+
+}  // namespace
