@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/bench_configuration.h"
+#include "bench/measure.h"
 
 extern char** environ;
 
@@ -50,16 +51,8 @@ double run(const std::vector<std::string>& command, const fs::path& folder) {
   return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-bool onPath(const char* program) {
-  std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
+using bench::median;
+using bench::onPath;
 
 }  // namespace
 

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/measure.h"
+
 extern char** environ;
 
 namespace {
@@ -129,16 +131,8 @@ long relocations(const std::vector<std::string>& command) {
   return std::atol(errors.c_str() + errors.find(':', at) + 1);
 }
 
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-bool onPath(const char* program) {
-  std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
+using bench::median;
+using bench::onPath;
 
 struct Program {
   std::string name;

@@ -97,7 +97,6 @@ std::string asJson(const Configuration& c, const std::vector<Finding>& findings)
 
 int checkCommand(const platform::Dos& drives, const CheckOptions& options, std::ostream& out,
                  std::ostream& err) {
-  drives.rereadFolders();  // every file made before the command is seen
   Configuration c;
   config::LoadReport report;
   const ConfigFile file(drives, options.file);

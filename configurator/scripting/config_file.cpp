@@ -39,6 +39,8 @@ std::string readBytes(const ConfigFile& file, std::istream* in, std::string& byt
 
 ConfigFile::ConfigFile(const platform::Dos& drives, FileOption option)
     : drives_(drives), option_(std::move(option)) {
+  // Every subcommand starts by naming its file: from here on it sees every file made before it.
+  drives_.rereadFolders();
   if (standardInput()) {
     shown_ = "standard input";
   } else if (!onDriveC()) {

@@ -14,6 +14,7 @@ namespace scripting {
 
 class ConfigFile {
  public:
+  // Reads the drives' folders afresh, so that the command sees every file made before it.
   ConfigFile(const platform::Dos& drives, FileOption option);
 
   bool onDriveC() const { return option_.path.empty(); }

@@ -11,7 +11,6 @@ namespace scripting {
 
 int exportCommand(const platform::Dos& drives, const ExportOptions& options, std::ostream& out,
                   std::ostream& err) {
-  drives.rereadFolders();  // every file made before the command is seen
   config::Configuration c;
   config::LoadReport report;
   const ConfigFile file(drives, options.file);

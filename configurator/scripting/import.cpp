@@ -168,7 +168,6 @@ int writeUnderLock(const platform::Dos& drives, const ConfigFile& file, const Co
 
 int importCommand(platform::Dos& drives, const ImportOptions& options, std::ostream& out,
                   std::ostream& err) {
-  drives.rereadFolders();  // every file made before the command is seen
   const ConfigFile file(drives, options.file);
   const std::string unchanged = file.shown() + " has not been changed.";
   if (file.standardInput()) {

@@ -100,7 +100,6 @@ void showText(const Configuration& c, bool secrets, std::ostream& out) {
 
 int showCommand(const platform::Dos& drives, const ShowOptions& options, std::ostream& out,
                 std::ostream& err) {
-  drives.rereadFolders();  // every file made before the command is seen
   Configuration c;
   config::LoadReport report;
   const ConfigFile file(drives, options.file);
