@@ -109,6 +109,7 @@ TerminalCapabilities currentTerminalCapabilities(bool colour) {
   c.setab = stringCapability("setab");
   c.bce = flagCapability("bce");
   c.xenl = flagCapability("xenl");
+  c.am = flagCapability("am");
   c.colour = colour && !c.setaf.empty() && !c.setab.empty() && tigetnum("colors") >= 8;
   return c;
 }
@@ -308,6 +309,9 @@ void TerminalPainter::paint(const TextScreen& screen, std::string& out) {
   const bool everything = !shownValid_;
   const bool eraseSafe = !caps_.el.empty() && (caps_.bce || !caps_.colour);
   const Rendition normal = renditionOf(attr::Normal);
+  // A terminal that wraps as soon as the last column is written scrolls the whole screen when
+  // the bottom right cell is written: that cell is left as the terminal shows it.
+  const bool cornerScrolls = caps_.am && !caps_.xenl;
 
   for (int row = 1; row <= TextScreen::kRows; ++row) {
     Cell* shownRow = &shown_[(row - 1) * TextScreen::kColumns];
@@ -315,6 +319,8 @@ void TerminalPainter::paint(const TextScreen& screen, std::string& out) {
     for (int c = 1; c <= TextScreen::kColumns; ++c)
       if (!(screen.at(row, c) == kBlank)) lastNonBlank = c;
 
+    const int lastColumn =
+        cornerScrolls && row == TextScreen::kRows ? TextScreen::kColumns - 1 : TextScreen::kColumns;
     for (int column = 1; column <= TextScreen::kColumns; ++column) {
       const Cell& cell = screen.at(row, column);
       if (!everything && shownRow[column - 1] == cell) continue;
@@ -335,6 +341,10 @@ void TerminalPainter::paint(const TextScreen& screen, std::string& out) {
         }
       }
 
+      if (column > lastColumn) {
+        shownRow[column - 1] = cell;
+        break;
+      }
       moveCursor(row, column, out);
       setRendition(renditionOf(cell.attribute), out);
       std::string g = glyph(cell.ch);
@@ -343,7 +353,7 @@ void TerminalPainter::paint(const TextScreen& screen, std::string& out) {
           static_cast<uint8_t>(g[0]) < 0x7F) {
         // Up to the last cell of the run that changes: the terminal already shows the rest.
         int same = 1;
-        while (column + same <= TextScreen::kColumns && screen.at(row, column + same) == cell) {
+        while (column + same <= lastColumn && screen.at(row, column + same) == cell) {
           if (everything || !(shownRow[column + same - 1] == cell)) run = same + 1;
           ++same;
         }

@@ -22,6 +22,7 @@ struct TerminalCapabilities {
   std::string sgr0, sgr, bold, blink, rev, setaf, setab;
   bool bce = false;   // erasing fills with the current background
   bool xenl = false;  // the cursor waits at the right margin until the next character
+  bool am = false;    // writing the last column wraps (without xenl: at once)
   bool colour = false;
 };
 

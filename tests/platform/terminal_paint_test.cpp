@@ -12,7 +12,9 @@ namespace {
 
 // A terminal of the ANSI kind, enough to replay what the painter sends: cursor moves, erases
 // (in the current background where the entry says bce, in the default colours elsewhere),
-// repeats, SGR and UTF-8 text. Whatever it does not know fails the test.
+// repeats, SGR and UTF-8 text, and a wrap at the right margin that waits for the next character
+// where the entry says xenl and otherwise happens at once, scrolling at the bottom. Whatever it
+// does not know fails the test.
 class AnsiTerminal {
  public:
   struct Cell {
@@ -22,7 +24,7 @@ class AnsiTerminal {
     bool bold = false, blink = false, reverse = false;
   };
 
-  explicit AnsiTerminal(bool bce) : bce_(bce) { cells_.assign(25 * 80, Cell{}); }
+  AnsiTerminal(bool bce, bool xenl) : bce_(bce), xenl_(xenl) { cells_.assign(25 * 80, Cell{}); }
 
   void feed(const std::string& bytes) {
     for (size_t i = 0; i < bytes.size();) {
@@ -61,10 +63,16 @@ class AnsiTerminal {
     Cell& cell = cells_[(row_ - 1) * 80 + column_ - 1];
     cell = pen_;
     cell.glyph = glyph;
-    if (column_ == 80) {
-      pending_ = true;
-    } else {
+    if (column_ < 80) {
       ++column_;
+    } else if (xenl_) {
+      pending_ = true;
+    } else if (row_ < 25) {
+      column_ = 1, ++row_;
+    } else {
+      column_ = 1;
+      cells_.erase(cells_.begin(), cells_.begin() + 80);
+      cells_.resize(25 * 80, Cell{" "});
     }
   }
 
@@ -173,6 +181,7 @@ class AnsiTerminal {
   }
 
   bool bce_;
+  bool xenl_;
   std::vector<Cell> cells_;
   Cell pen_;
   std::string last_ = " ";
@@ -228,6 +237,7 @@ std::vector<TextScreen> screens() {
   s.writeAt(7, 5, "after the margin");
   s.setAttribute(0x04);  // red on black
   s.writeAt(25, 70, "bottom end");
+  s.putCharacters(25, 80, "|");  // the last cell: a terminal without xenl would scroll
   all.push_back(s);
 
   s.setAttribute(attr::Reverse);
@@ -262,7 +272,11 @@ class TerminalPaint : public ::testing::TestWithParam<const char*> {};
 TEST_P(TerminalPaint, TerminalShowsEveryScreenInItsColours) {
   TerminalCapabilities caps;
   if (!terminfoCapabilities(GetParam(), caps)) GTEST_SKIP() << "no terminfo entry";
-  AnsiTerminal terminal(caps.bce);
+  AnsiTerminal terminal(caps.bce, caps.xenl);
+  // Where writing it would scroll the terminal, the bottom right cell is left as it is.
+  auto leftAlone = [&](int row, int column) {
+    return caps.am && !caps.xenl && row == 25 && column == 80;
+  };
   TerminalPainter painter(caps, true);
   int step = 0;
   for (const TextScreen& screen : screens()) {
@@ -271,13 +285,16 @@ TEST_P(TerminalPaint, TerminalShowsEveryScreenInItsColours) {
     painter.paint(screen, out);
     painter.moveCursor(screen.cursorRow(), screen.cursorColumn(), out);
     terminal.feed(out);
-    for (int row = 1; row <= 25; ++row)
-      for (int column = 1; column <= 80; ++column)
+    for (int row = 1; row <= 25; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        if (leftAlone(row, column)) continue;
         ASSERT_EQ(
             shownLook(terminal.at(row, column), caps.colour),
             expectedLook(screen.at(row, column).ch, screen.at(row, column).attribute, caps.colour))
             << "row " << row << ", column " << column << "\n"
             << screen.dump();
+      }
+    }
     EXPECT_EQ(terminal.row(), screen.cursorRow());
     EXPECT_EQ(terminal.column(), screen.cursorColumn());
 
@@ -287,7 +304,7 @@ TEST_P(TerminalPaint, TerminalShowsEveryScreenInItsColours) {
   }
 
   // After forget() everything is sent again, whatever the terminal shows meanwhile.
-  AnsiTerminal other(caps.bce);
+  AnsiTerminal other(caps.bce, caps.xenl);
   other.feed("garbage");
   painter.forget();
   std::string out;
@@ -298,7 +315,8 @@ TEST_P(TerminalPaint, TerminalShowsEveryScreenInItsColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalPaint,
-                         ::testing::Values("xterm-256color", "tmux-256color", "vt100", "linux"),
+                         ::testing::Values("xterm-256color", "tmux-256color", "vt100", "linux",
+                                           "ansi"),
                          [](const auto& instance) {
                            std::string name = instance.param;
                            for (char& c : name)
