@@ -1,6 +1,6 @@
 # Each layer names what it may include; anything else in a quoted #include is a reach across the
-# layers. The configurator's layers: platform <- forms <- config <- items <- commit, screens <-
-# flow, scripting, where config needs only the DOS files and no layer below flow knows the real
+# layers. The configurator's layers: platform <- forms, config <- items, commit <- screens,
+# scripting <- flow, where config needs only the DOS files and no layer below flow knows the real
 # terminal or the in-memory PC. The two programs share only platform.
 # Run as: cmake -DSOURCE_DIR=... -P check_layers.cmake
 set(h "[a-z0-9_]+\\.h")
