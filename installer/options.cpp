@@ -79,11 +79,6 @@ const char* const kPlanFooter =
     "  24     C: could not be searched for the product files\n";
 
 void addSubcommands(CLI::App& parser, const std::string& name, Subcommand* chosen) {
-  // One line for a mistake, not the whole usage.
-  parser.failure_message([name](const CLI::App*, const CLI::Error& error) {
-    return name + ": " + error.what() + "\nTry '" + name + " --help'.\n";
-  });
-
   CLI::App* plan = parser.add_subcommand("plan", "Print what an installation finds and needs");
   plan->footer(kPlanFooter);
   plan->callback([chosen, name] {

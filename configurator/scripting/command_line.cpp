@@ -8,6 +8,15 @@ namespace {
 
 const char* const kFileHelp = "A host path; - for standard input (default: C:CONFIG.1KR)";
 
+// An empty FILE is most often a script's unset variable ("$TARGET"): taking it as no FILE would
+// read, or overwrite, C:'s CONFIG.1KR instead of the file the script meant.
+const CLI::Validator kNamedFile(
+    [](std::string& path) {
+      return path.empty() ? std::string("an empty name: leave FILE out for C:CONFIG.1KR")
+                          : std::string();
+    },
+    "", "named");
+
 // Only what the subcommand itself can return.
 const char* const kReadingStatuses =
     "Exit status:\n"
@@ -36,7 +45,7 @@ void addSubcommands(CLI::App& parser, Subcommand* chosen, PasswordSource passwor
   showApp->add_flag("--secrets", show->secrets, "Show the passwords (needs the password)");
   showApp->add_flag("--json", show->json,
                     "As JSON, the export form (passwords only with --secrets)");
-  showApp->add_option("FILE", show->file.path, kFileHelp);
+  showApp->add_option("FILE", show->file.path, kFileHelp)->check(kNamedFile);
   showApp->footer(kReadingStatuses);
   showApp->callback(choose(show, showCommand));
 
@@ -44,7 +53,7 @@ void addSubcommands(CLI::App& parser, Subcommand* chosen, PasswordSource passwor
   check->file.standardInput = input;
   CLI::App* checkApp = parser.add_subcommand("check", "END's checks and the screens' rules");
   checkApp->add_flag("--json", check->json, "The problems as a JSON array of objects");
-  checkApp->add_option("FILE", check->file.path, kFileHelp);
+  checkApp->add_option("FILE", check->file.path, kFileHelp)->check(kNamedFile);
   checkApp->footer(
       "Exit status:\n"
       "  0      nothing found\n"
@@ -57,7 +66,7 @@ void addSubcommands(CLI::App& parser, Subcommand* chosen, PasswordSource passwor
   exported->file.standardInput = input;
   CLI::App* exportApp =
       parser.add_subcommand("export", "The configuration as JSON, passwords included");
-  exportApp->add_option("FILE", exported->file.path, kFileHelp);
+  exportApp->add_option("FILE", exported->file.path, kFileHelp)->check(kNamedFile);
   exportApp->footer(kReadingStatuses);
   exportApp->callback(choose(exported, exportCommand));
 
@@ -67,8 +76,10 @@ void addSubcommands(CLI::App& parser, Subcommand* chosen, PasswordSource passwor
   CLI::App* importApp =
       parser.add_subcommand("import", "Check a JSON configuration; write it as END does");
   importApp->add_option("JSON", imported->json, "The JSON file; - for standard input")->required();
-  importApp->add_option("FILE", imported->file.path,
-                        "The file written: a host path (default: C:CONFIG.1KR)");
+  importApp
+      ->add_option("FILE", imported->file.path,
+                   "The file written: a host path (default: C:CONFIG.1KR)")
+      ->check(kNamedFile);
   importApp->add_flag("--allocate", imported->allocate,
                       "Create or enlarge the minidisk files (never shrinks one)");
   importApp->footer(

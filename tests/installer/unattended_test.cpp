@@ -351,6 +351,21 @@ TEST(UnattendedPlan, WritesNothingAndItsFiguresAreWhatRunFinds) {
       << full.err;
 }
 
+// A mistake is one line, with what was not understood quoted harmlessly: an escape sequence in
+// an argument must not reach the terminal raw.
+TEST(UnattendedRun, AMistakeOnTheCommandLineIsOneLineWithItsControlsEscaped) {
+  std::ostringstream out, err;
+  installer::Subcommand chosen;
+  const platform::command_line::Parsed parsed = installer::parseCommandLine(
+      "korva-installer", {"run", "--save-all", "\x1b]2;TITLE\x07"}, out, err, &chosen);
+  EXPECT_TRUE(parsed.exitNow);
+  EXPECT_EQ(parsed.exitStatus, 2);
+  EXPECT_EQ(err.str(),
+            "korva-installer: The following argument was not expected: \\x1b]2;TITLE\\x07\n"
+            "Try 'korva-installer --help'.\n");
+  EXPECT_FALSE(chosen);
+}
+
 TEST(UnattendedPlan, ACThatCannotBeSearchedIsStatus24) {
   TestPc tp;
   tp.pc->dos().faultHook = [](FileOp op, const platform::DosName& name) {

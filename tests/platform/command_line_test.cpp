@@ -36,6 +36,30 @@ TEST(CommandLine, AProgramsSubcommandsAreParsedAndListedInTheHelp) {
   EXPECT_TRUE(err.str().starts_with("prog: ")) << err.str();
 }
 
+// The parser quotes what it did not understand: an escape sequence there would retitle the
+// terminal or move its cursor.
+TEST(CommandLine, AnArgumentNotUnderstoodIsQuotedWithItsControlsEscaped) {
+  const struct {
+    std::string argument;
+    std::string quoted;
+  } cases[] = {
+      {"\x1b]2;TITLE\x07", "\\x1b]2;TITLE\\x07"},
+      {"--\x1b[31m", "--\\x1b[31m"},
+      {"x\xc2\x9b"
+       "2J",
+       "x\\xc2\\x9b2J"},  // CSI as a UTF-8 C1 control
+      {"caf\xc3\xa9\x7f", "caf\xc3\xa9\\x7f"},
+  };
+  for (const auto& test : cases) {
+    std::ostringstream out, err;
+    const platform::command_line::Parsed parsed =
+        platform::command_line::parse(kText, {test.argument}, out, err);
+    EXPECT_EQ(parsed.exitStatus, platform::command_line::kExitUsage);
+    EXPECT_EQ(err.str(), "prog: The following argument was not expected: " + test.quoted +
+                             "\nTry 'prog --help'.\n");
+  }
+}
+
 TEST(CommandLine, ArgumentsAreTheWordsAfterTheProgramName) {
   const char* argv[] = {"prog", "--help", "x"};
   EXPECT_EQ(platform::command_line::arguments(3, argv), (std::vector<std::string>{"--help", "x"}));

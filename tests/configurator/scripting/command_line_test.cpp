@@ -64,4 +64,20 @@ TEST(SubcommandHelp, AMistakeInASubcommandIsOneLineAndWhereToLook) {
   EXPECT_FALSE(p.chosen);
 }
 
+// "$TARGET" left unset in a script must not mean C:'s CONFIG.1KR.
+TEST(SubcommandFile, AnEmptyNameIsAMistakeNotTheFileOnC) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"show", ""}, {"check", ""}, {"export", ""}, {"import", "new.json", ""}};
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(arguments.front());
+    const Parsed p = parse(arguments);
+    EXPECT_TRUE(p.result.exitNow);
+    EXPECT_EQ(p.result.exitStatus, 2);
+    EXPECT_EQ(p.err.rfind("krvacon: ", 0), 0u) << p.err;
+    EXPECT_NE(p.err.find("an empty name: leave FILE out for C:CONFIG.1KR"), std::string::npos)
+        << p.err;
+    EXPECT_FALSE(p.chosen);
+  }
+}
+
 }  // namespace
