@@ -84,6 +84,7 @@ class Loader {
       notRecognized(record, word);
       return true;
     }
+    ++report_.known;
     // A file the configurator never writes may hold user records before any USER record; they
     // have no user to belong to.
     bool belongsToUser = keyword == MDSK || keyword == LINK || keyword == STOR || keyword == AIPL;

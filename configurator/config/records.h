@@ -35,6 +35,7 @@ void writeRecord(std::string& image, std::string_view text);
 // What reading a file image did, for the screen to show.
 struct LoadReport {
   int records = 0;                 // records read; 0 for an empty or missing file
+  int known = 0;                   // records that start with a keyword of the file
   std::vector<std::string> lines;  // lines to print under the banner, in order
   bool messageShown = false;       // the reader must confirm with ENTER
   bool tooMany = false;            // the fatal case: the program must end

@@ -208,6 +208,13 @@ int importCommand(platform::Dos& drives, const ImportOptions& options, std::ostr
     fault(err, unchanged);
     return status;
   }
+  // A named file that holds something, but not one record of a configuration, is some other
+  // file named by mistake (the JSON itself, say): it has no password to guard it, and is kept.
+  if (!file.onDriveC() && report.records > 0 && report.known == 0) {
+    fault(err, "cannot write " + file.shown() + ": it is not a configuration file");
+    fault(err, unchanged);
+    return kCommandFileError;
+  }
   if (int status = checkPassword(current, options.password, err); status != kGoOn) {
     fault(err, unchanged);
     return status;

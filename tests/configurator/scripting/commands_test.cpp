@@ -667,6 +667,34 @@ TEST_F(Commands, FileIsAnyHostPathReadAndWrittenUnderItsOwnName) {
   }
 }
 
+// A slip of the arguments (the JSON named as the file to write, or any other file) must not cost
+// that file: with no configuration record in it, it has no password to guard it.
+TEST_F(Commands, ImportKeepsANamedFileThatIsNoConfiguration) {
+  testing_support::TempFolder other;
+  const std::string json = scripting::exportConfiguration(workedExample());
+  other.write("new.json", json);
+  other.write("notes.txt", "Remember the milk.\n");
+  other.write("blank.1kr", std::string(160, '\x40'));  // two EBCDIC records of blanks only
+  for (const char* name : {"new.json", "notes.txt", "blank.1kr"}) {
+    SCOPED_TRACE(name);
+    const std::string path = (other / name).string();
+    const std::string before = other.read(name);
+    const Outcome r = import(json, false, named(path));
+    EXPECT_EQ(r.status, scripting::kCommandFileError);
+    EXPECT_EQ(lines(r.err), faults({"cannot write " + path + ": it is not a configuration file",
+                                    path + " has not been changed."}));
+    EXPECT_TRUE(other.read(name) == before);
+  }
+  // An empty file, and a configuration, are written as before.
+  other.write("empty.1kr", "");
+  other.write("old.1kr", config::encodeConfiguration(config_testing::defaults()));
+  for (const char* name : {"empty.1kr", "old.1kr"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(import(json, false, named((other / name).string())).status, 0);
+    EXPECT_TRUE(other.read(name) == config::encodeConfiguration(workedExample()));
+  }
+}
+
 TEST_F(Commands, StandardInputIsAFileForShowCheckAndExportButNotForImport) {
   const std::string image = config::encodeConfiguration(workedExample());
   input.str(image);
