@@ -66,7 +66,8 @@ std::string readFile(const std::filesystem::path& path, uint64_t largest, std::s
   return "";
 }
 
-Replaced replaceFile(const std::filesystem::path& path, std::string_view bytes) {
+Replaced replaceFile(const std::filesystem::path& path, std::string_view bytes,
+                     const HostCalls& calls) {
   using Status = Replaced::Status;
   auto failed = [](std::string reason) { return Replaced{Status::Failed, std::move(reason)}; };
 
@@ -95,14 +96,14 @@ Replaced replaceFile(const std::filesystem::path& path, std::string_view bytes) 
   };
   if (::fchmod(out.fd, mode) != 0) return abandon("cannot set the permissions");
   if (!writeAll(out.fd, bytes)) return abandon("cannot write");
-  if (::fsync(out.fd) != 0) return abandon("cannot flush");
+  if (calls.fsync(out.fd) != 0) return abandon("cannot flush");
   const int fd = out.fd;
   out.fd = -1;
   if (::close(fd) != 0) return abandon("cannot write");
   if (::rename(temporary.c_str(), path.c_str()) != 0) return abandon("cannot rename");
 
   Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (dir.fd < 0 || ::fsync(dir.fd) != 0)
+  if (dir.fd < 0 || calls.fsync(dir.fd) != 0)
     return Replaced{Status::NotConfirmed, "the folder could not be flushed: " + systemWords(errno)};
   return {};
 }

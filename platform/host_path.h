@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host_file.h"
+
 namespace platform::host_path {
 
 // Empty on success; otherwise why the file could not be read ("no such file", "not a regular
@@ -27,7 +29,8 @@ struct Replaced {
 // Writes the bytes into a temporary file in the same folder, flushes it, renames it over `path`
 // and flushes the folder, so that `path` always names one whole version. An existing file keeps
 // its permissions; a new one gets 0666 less the umask. Anything but a regular file at `path` (a
-// folder, a pipe, a symbolic link) is left alone and refused.
-Replaced replaceFile(const std::filesystem::path& path, std::string_view bytes);
+// folder, a pipe, a symbolic link) is left alone and refused. Both flushes go through `calls`.
+Replaced replaceFile(const std::filesystem::path& path, std::string_view bytes,
+                     const HostCalls& calls = {});
 
 }  // namespace platform::host_path

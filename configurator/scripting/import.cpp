@@ -131,8 +131,8 @@ int writeUnderLock(const platform::Dos& drives, const ConfigFile& file, const Co
 
   if (!file.onDriveC()) {
     using Status = platform::host_path::Replaced::Status;
-    const platform::host_path::Replaced replaced =
-        platform::host_path::replaceFile(file.path(), config::encodeConfiguration(c));
+    const platform::host_path::Replaced replaced = platform::host_path::replaceFile(
+        file.path(), config::encodeConfiguration(c), drives.hostCalls);
     if (replaced.status == Status::Written) {
       print(out, file.shown() + " written");
       return kCommandDone;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/support/temp_folder.h"
 
@@ -53,6 +56,36 @@ TEST(HostPath, ReplacesUnderItsOwnNameKeepingThePermissionsAndLeavingNothingBesi
   size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path())) ++entries;
   EXPECT_EQ(entries, 2u);
+}
+
+// A flush leaves nothing to see on the disk: the calls themselves are watched. The new file is
+// flushed before it takes the name, and the folder after, or a power loss may bring back the old.
+TEST(HostPath, FlushesTheNewFileBeforeTheRenameAndTheFolderAfterIt) {
+  testing_support::TempFolder folder;
+  folder.write("config-backup.1kr", "old");
+  const fs::path canonicalFolder = fs::canonical(folder.path());
+  for (const bool folderFlushFails : {false, true}) {
+    SCOPED_TRACE(folderFlushFails ? "the folder's flush fails" : "both flushes succeed");
+    std::vector<std::string> steps;
+    platform::HostCalls calls;
+    calls.fsync = [&](int fd) {
+      const fs::path flushed = fs::read_symlink("/proc/self/fd/" + std::to_string(fd));
+      if (flushed != canonicalFolder) {
+        steps.push_back(flushed.filename().string().rfind(".config-backup.1kr.", 0) == 0
+                            ? "the new file"
+                            : flushed.string());
+        return platform::systemFsync(fd);
+      }
+      steps.push_back("the folder, holding " + folder.read("config-backup.1kr"));
+      if (!folderFlushFails) return platform::systemFsync(fd);
+      errno = EIO;
+      return -1;
+    };
+    const std::string bytes = folderFlushFails ? "newer" : "new";
+    const platform::host_path::Replaced r = replaceFile(folder / "config-backup.1kr", bytes, calls);
+    EXPECT_EQ(r.status, folderFlushFails ? Status::NotConfirmed : Status::Written) << r.reason;
+    EXPECT_EQ(steps, (std::vector<std::string>{"the new file", "the folder, holding " + bytes}));
+  }
 }
 
 TEST(HostPath, LeavesALinkAFolderAndAMissingFolderAloneAndSaysWhy) {
