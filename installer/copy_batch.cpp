@@ -20,7 +20,8 @@ std::optional<std::string> unusedTemporaryName(const platform::Dos& dos,
     }
     // A link or a pipe of the name is someone else's too.
     if (error != platform::DosError::None && error != platform::DosError::AccessDenied &&
-        error != platform::DosError::NotAFile && error != platform::DosError::Folder)
+        error != platform::DosError::LinkRefused && error != platform::DosError::NotAFile &&
+        error != platform::DosError::Folder)
       return std::nullopt;
   }
   error = platform::DosError::FileExists;

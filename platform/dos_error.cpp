@@ -17,6 +17,7 @@ std::string_view describe(DosError error) {
     case DosError::WriteProtected:
       return "disk write-protected";
     case DosError::AccessDenied:
+    case DosError::LinkRefused:  // to the user it is a file they may not read, as on DOS
       return "access denied";
     case DosError::DiskFull:
       return "disk full";
@@ -63,7 +64,7 @@ DosError fromErrno(int error, bool writing) {
     case EINVAL:
       return DosError::InvalidName;
     case ELOOP:
-      return DosError::AccessDenied;
+      return DosError::LinkRefused;
     case EISDIR:
       return DosError::Folder;
     case ENXIO:

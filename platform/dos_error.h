@@ -11,7 +11,8 @@ enum class DosError {
   InvalidName,     // not a DOS name
   DriveNotReady,   // no folder for the drive, or the folder does not exist
   WriteProtected,  // EROFS, or EACCES/EPERM on a write
-  AccessDenied,    // EACCES/EPERM on a read; a symbolic link that is not followed
+  AccessDenied,    // EACCES/EPERM on a read
+  LinkRefused,     // a symbolic link that is not followed; described as access denied too
   DiskFull,        // ENOSPC, EDQUOT
   DeviceIo,        // EIO
   FileExists,

@@ -19,7 +19,7 @@ DosError openError(int error, bool writing) {
   switch (error) {
     case EXDEV:  // RESOLVE_BENEATH: the link leads out of the drive's folder
     case ELOOP:  // a link not followed, or a loop of links
-      return DosError::AccessDenied;
+      return DosError::LinkRefused;
     default:
       return fromErrno(error, writing);
   }

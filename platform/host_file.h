@@ -96,7 +96,7 @@ enum class Links { Refuse, WithinDrive };
 
 // Opens `name`, a host name in `folder`, without blocking and without leaving the folder, and
 // only if it is a regular file: a folder of the name is Folder, a pipe or device NotAFile, a link
-// not followed AccessDenied.
+// not followed LinkRefused.
 DosError openInFolder(const std::filesystem::path& folder, const std::string& name, int flags,
                       Links links, bool writing, int& fd);
 

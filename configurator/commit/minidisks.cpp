@@ -26,7 +26,7 @@ void printHeading(platform::TextScreen& screen, const config::Configuration& con
 // folder of the name cannot be opened either. Only what DOS never had is named as such: a pipe or
 // device in place of the file, or a link out of the drive.
 std::string systemFileLine(const std::string& file, platform::DosError error) {
-  if (error == platform::DosError::NotAFile || error == platform::DosError::AccessDenied)
+  if (error == platform::DosError::NotAFile || error == platform::DosError::LinkRefused)
     return "File " + file + " cannot be read: " + std::string(platform::describe(error));
   return "File " + file + " not found";
 }

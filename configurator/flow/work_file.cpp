@@ -26,8 +26,8 @@ void reportInUse(platform::TextScreen& screen) {
 // Something that is no file of ours stands under the work file's name (a link, a pipe, a
 // folder): it is left as it is.
 bool notOurs(platform::DosError error) {
-  return error == platform::DosError::AccessDenied || error == platform::DosError::NotAFile ||
-         error == platform::DosError::Folder;
+  return error == platform::DosError::AccessDenied || error == platform::DosError::LinkRefused ||
+         error == platform::DosError::NotAFile || error == platform::DosError::Folder;
 }
 
 void reportNotOurs(platform::TextScreen& screen, platform::DosError error) {

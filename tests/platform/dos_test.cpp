@@ -298,15 +298,15 @@ TEST(DosHostilePaths, NoLinkIsFollowedOutOfTheDriveAndNothingBlocks) {
   };
   // A read may follow a link that stays inside the drive; nothing else is followed or opened.
   const Case cases[] = {
-      {Hostile::LinkOutside, DosError::AccessDenied, DosError::AccessDenied},
-      {Hostile::DanglingLink, DosError::AccessDenied, DosError::AccessDenied},
-      {Hostile::LinkToFolder, DosError::AccessDenied, DosError::AccessDenied},
+      {Hostile::LinkOutside, DosError::LinkRefused, DosError::LinkRefused},
+      {Hostile::DanglingLink, DosError::LinkRefused, DosError::LinkRefused},
+      {Hostile::LinkToFolder, DosError::LinkRefused, DosError::LinkRefused},
       {Hostile::Fifo, DosError::NotAFile, DosError::NotAFile},
       {Hostile::Folder, DosError::Folder, DosError::Folder},
-      {Hostile::LinkLoop, DosError::AccessDenied, DosError::AccessDenied},
-      {Hostile::LinkInside, DosError::None, DosError::AccessDenied},
-      {Hostile::LinkToFifoInside, DosError::NotAFile, DosError::AccessDenied},
-      {Hostile::LinkToFolderInside, DosError::Folder, DosError::AccessDenied},
+      {Hostile::LinkLoop, DosError::LinkRefused, DosError::LinkRefused},
+      {Hostile::LinkInside, DosError::None, DosError::LinkRefused},
+      {Hostile::LinkToFifoInside, DosError::NotAFile, DosError::LinkRefused},
+      {Hostile::LinkToFolderInside, DosError::Folder, DosError::LinkRefused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(describeHostile(c.kind));
@@ -394,7 +394,7 @@ TEST(DosErrors, HostErrorsMapToDosConditions) {
       {EMFILE, false, DosError::TooManyFiles},
       {ENFILE, true, DosError::TooManyFiles},
       {EXDEV, true, DosError::Other},
-      {ELOOP, true, DosError::AccessDenied},
+      {ELOOP, true, DosError::LinkRefused},
       {EISDIR, true, DosError::Folder},
       {ENXIO, false, DosError::NotAFile},
   };

@@ -55,10 +55,15 @@ TEST(SearchSystemFiles, ListsEachMissingFileAsHeldInOrder) {
 }
 
 // Every failure but a drive that is not ready is "not found": a name that is no DOS name, one
-// that tries to leave the drive, a folder of the name.
+// that tries to leave the drive, a folder of the name, a file the user may not read.
 TEST(SearchSystemFiles, ABadNameOrAFolderIsNotFound) {
   Configurator t;
   t.createSystemFiles();
+  t.pc.dos().faultHook = [](platform::FileOp op, const platform::DosName& name) {
+    return op == platform::FileOp::Open && name.fileName() == "KNMSG.1KR"
+               ? platform::DosError::AccessDenied
+               : platform::DosError::None;
+  };
   std::filesystem::remove(t.machine.c / "TWS.1KR");
   std::filesystem::create_directory(t.machine.c / "TWS.1KR");
   t.configuration.setting(config::setting::cpNucleusFile) = "C:../KN.1KR";
@@ -67,8 +72,9 @@ TEST(SearchSystemFiles, ABadNameOrAFolderIsNotFound) {
   searchSystemFiles(t.forms, t.configuration, problemReported);
   EXPECT_TRUE(problemReported);
   const Lines expected = {"File C:../KN.1KR not found", "File C:/ETC/PASSWD not found",
-                          "File C:TWS.1KR not found"};
-  EXPECT_EQ(t.rows(2), (Lines{"", expected[0], expected[1], expected[2]})) << t.screen();
+                          "File C:KNMSG.1KR not found", "File C:TWS.1KR not found"};
+  EXPECT_EQ(t.rows(2), (Lines{"", expected[0], expected[1], expected[2], expected[3]}))
+      << t.screen();
   Lines found;
   for (const commit::Finding& f : commit::systemFileProblems(t.pc.dos(), t.configuration))
     found.push_back(f.line);
