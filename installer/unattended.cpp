@@ -14,6 +14,7 @@
 #include "installer/rename_dialog.h"
 #include "installer/space_check.h"
 #include "installer/termination.h"
+#include "platform/control_escape.h"
 
 namespace installer {
 namespace {
@@ -28,24 +29,6 @@ std::optional<size_t> installedFileNamed(const InstallCatalogue& catalogue, std:
   for (size_t i = 0; i < catalogue.entries.size(); ++i)
     if (catalogue.entries[i].fileName == name.fileName()) return i;
   return std::nullopt;
-}
-
-// A name as given on the command line, fit for a terminal: a byte outside printable ASCII is
-// shown as \xHH, so that no escape sequence in an argument reaches the terminal raw.
-std::string shown(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte < 127) {
-      out += c;
-      continue;
-    }
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    out += "\\x";
-    out += kHex[byte >> 4];
-    out += kHex[byte & 15];
-  }
-  return out;
 }
 
 // The dialog's own words for a new name, quoted without its trailing blank.
@@ -103,7 +86,7 @@ bool takeAnswers(const platform::Dos& dos, const Answers& answers, InstallCatalo
   auto take = [&](const std::string& name, Status status) -> std::optional<size_t> {
     std::optional<size_t> entry = installedFileNamed(catalogue, name);
     if (!entry) {
-      refuse(shown(name) + " is not a file the installer installs");
+      refuse(platform::escapeControls(name) + " is not a file the installer installs");
       return std::nullopt;
     }
     ++actions[*entry];
@@ -115,7 +98,7 @@ bool takeAnswers(const platform::Dos& dos, const Answers& answers, InstallCatalo
   for (const std::string& rename : answers.rename) {
     size_t equals = rename.find('=');
     if (equals == std::string::npos) {
-      refuse("--rename " + shown(rename) + ": give NAME=NEW");
+      refuse("--rename " + platform::escapeControls(rename) + ": give NAME=NEW");
       continue;
     }
     if (std::optional<size_t> entry = take(rename.substr(0, equals), Status::Renamed))
@@ -145,7 +128,7 @@ bool takeAnswers(const platform::Dos& dos, const Answers& answers, InstallCatalo
   for (const auto& [entry, typed] : typedNames) {
     const std::string oldName(catalogue.entries[entry].fileName);
     if (std::string why = refusedNewName(dos, catalogue, typed, taken); !why.empty()) {
-      refuse("cannot rename " + oldName + " to " + shown(typed) + ": " + why);
+      refuse("cannot rename " + oldName + " to " + platform::escapeControls(typed) + ": " + why);
       continue;
     }
     platform::DosName name;

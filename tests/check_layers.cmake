@@ -12,9 +12,9 @@ set(rules
     "configurator/items:configurator/(items|forms|config)/${h}"
     "configurator/commit:configurator/(commit|forms|config)/${h}|platform/dos[a-z_]*\\.h|${pc}"
     "configurator/screens:configurator/(screens|items|forms|config)/${h}|${pc}"
-    "configurator/scripting:configurator/(scripting|commit|items|forms|config)/${h}|platform/dos[a-z_]*\\.h|platform/host_path\\.h"
+    "configurator/scripting:configurator/(scripting|commit|items|forms|config)/${h}|platform/(dos[a-z_]*|host_path|control_escape)\\.h"
     "configurator/flow:configurator/(flow|commit|screens|items|forms|config)/${h}|configurator/scripting/command_line\\.h|${pc}|platform/(dos[a-z_]*|command_line|terminal_pc|password_prompt|core_dump)\\.h"
-    "installer:installer/${h}|${pc}|platform/(dos[a-z_]*|command_line|terminal_pc)\\.h|build_settings\\.h")
+    "installer:installer/${h}|${pc}|platform/(dos[a-z_]*|command_line|terminal_pc|control_escape)\\.h|build_settings\\.h")
 set(broken "")
 foreach(rule ${rules})
   string(FIND "${rule}" ":" colon)

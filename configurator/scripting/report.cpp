@@ -1,46 +1,19 @@
 #include "configurator/scripting/report.h"
 
+#include "platform/control_escape.h"
+
 namespace scripting {
-namespace {
-
-void hex(std::string& out, unsigned char byte) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  out += "\\x";
-  out += kDigits[byte >> 4];
-  out += kDigits[byte & 0xF];
-}
-
-}  // namespace
-
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
-                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-    if (byte < 0x20 || byte == 0x7F) {
-      hex(out, byte);
-    } else if (c1) {
-      hex(out, byte);
-      hex(out, static_cast<unsigned char>(text[++i]));
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
 
 void fault(std::ostream& err, std::string_view text) {
-  err << "krvacon: " << escaped(text) << "\n";
+  err << "krvacon: " << platform::escapeControls(text) << "\n";
 }
 
 void warn(std::ostream& err, std::string_view text) {
-  err << "krvacon: warning: " << escaped(text) << "\n";
+  err << "krvacon: warning: " << platform::escapeControls(text) << "\n";
 }
 
 void print(std::ostream& out, std::string_view text) {
-  out << escaped(text) << "\n";
+  out << platform::escapeControls(text) << "\n";
 }
 
 }  // namespace scripting

@@ -12,9 +12,7 @@ namespace scripting {
 // What a step returns when the command goes on; any other value is the exit status.
 inline constexpr int kGoOn = -1;
 
-// The text with C0 controls, DEL and the C1 controls of UTF-8 as \xHH (a C1 control as the two
-// bytes of its UTF-8 form).
-std::string escaped(std::string_view text);
+// Each prints its text with its control characters escaped (platform::escapeControls).
 
 // "krvacon: <text>" on standard error.
 void fault(std::ostream& err, std::string_view text);

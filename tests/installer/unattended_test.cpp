@@ -252,11 +252,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Shown escaped, so that nothing of it reaches the terminal as a control sequence.
         RefusalCase{"ControlCharacters",
                     {"--rename", "KN.1KR=\x1b]2;X\x07", "--save-all"},
-                    "cannot rename KN.1KR to \\x1B]2;X\\x07: * * *  Invalid Filename Character;  "
+                    "cannot rename KN.1KR to \\x1b]2;X\\x07: * * *  Invalid Filename Character;  "
                     "Try again  * * *"},
         RefusalCase{"ControlCharactersInAName",
                     {"--save", "\x1b[2J", "--save-all"},
-                    "\\x1B[2J is not a file the installer installs"},
+                    "\\x1b[2J is not a file the installer installs"},
         RefusalCase{"TwoDots",
                     {"--rename", "KN.1KR=A.B.C", "--save-all"},
                     "cannot rename KN.1KR to A.B.C: * * *   Invalid Filename Syntax;  Try again   "
