@@ -7,8 +7,8 @@
 // Symbolic links: a file is created, opened for writing or allocated only under its own name, never
 // through a link, and a read may follow a link only as long as it stays inside the drive's folder
 // (where the kernel cannot check that, a read follows no link either). A link in the way is
-// LinkRefused (described as access denied). Nothing ever waits in an open: a pipe or device in place of a file is NotAFile, a
-// folder Folder.
+// LinkRefused (described as access denied). Nothing ever waits in an open: a pipe or device in
+// place of a file is NotAFile, a folder Folder.
 
 #include <array>
 #include <cstdint>
