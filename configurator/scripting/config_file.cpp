@@ -97,9 +97,17 @@ int loadConfigFile(const ConfigFile& file, config::Configuration& c, config::Spa
   return kGoOn;
 }
 
-void warnAboutRecords(const config::LoadReport& report, std::ostream& err) {
+int readForOutput(const platform::Dos& drives, const FileOption& option, config::Configuration& c,
+                  std::ostream& err) {
+  config::LoadReport report;
+  const ConfigFile file(drives, option);
+  if (int status =
+          loadConfigFile(file, c, config::Spacing::Tokens, WhenEmpty::Defaults, err, report);
+      status != kGoOn)
+    return status;
   for (const std::string& line : report.lines)
     if (!isRecord(line) && !config::trimRight(line).empty()) warn(err, config::trimRight(line));
+  return kGoOn;
 }
 
 }  // namespace scripting

@@ -45,8 +45,10 @@ int loadConfigFile(const ConfigFile& file, config::Configuration& configuration,
                    config::Spacing spacing, WhenEmpty empty, std::ostream& err,
                    config::LoadReport& report);
 
-// The loader's messages as warnings (tokens not recognised); its record lines are left out, as a
-// record can hold a password.
-void warnAboutRecords(const config::LoadReport& report, std::ostream& err);
+// FILE as `show` and `export` read it: the bare tokens, the defaults where the file may be
+// missing, and the loader's messages as warnings (tokens not recognised), without its record
+// lines, as a record can hold a password. Otherwise returns the exit status, the reason said.
+int readForOutput(const platform::Dos& drives, const FileOption& option,
+                  config::Configuration& configuration, std::ostream& err);
 
 }  // namespace scripting

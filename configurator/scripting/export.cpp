@@ -12,13 +12,7 @@ namespace scripting {
 int exportCommand(const platform::Dos& drives, const ExportOptions& options, std::ostream& out,
                   std::ostream& err) {
   config::Configuration c;
-  config::LoadReport report;
-  const ConfigFile file(drives, options.file);
-  if (int status =
-          loadConfigFile(file, c, config::Spacing::Tokens, WhenEmpty::Defaults, err, report);
-      status != kGoOn)
-    return status;
-  warnAboutRecords(report, err);
+  if (int status = readForOutput(drives, options.file, c, err); status != kGoOn) return status;
   if (int status = checkPassword(c, options.password, err); status != kGoOn) return status;
   out << exportConfiguration(c);
   return kCommandDone;

@@ -101,13 +101,7 @@ void showText(const Configuration& c, bool secrets, std::ostream& out) {
 int showCommand(const platform::Dos& drives, const ShowOptions& options, std::ostream& out,
                 std::ostream& err) {
   Configuration c;
-  config::LoadReport report;
-  const ConfigFile file(drives, options.file);
-  if (int status =
-          loadConfigFile(file, c, config::Spacing::Tokens, WhenEmpty::Defaults, err, report);
-      status != kGoOn)
-    return status;
-  warnAboutRecords(report, err);
+  if (int status = readForOutput(drives, options.file, c, err); status != kGoOn) return status;
   if (options.secrets)
     if (int status = checkPassword(c, options.password, err); status != kGoOn) return status;
   if (options.json)
