@@ -166,7 +166,7 @@ int writeUnderLock(const platform::Dos& drives, const ConfigFile& file, const Co
 
 }  // namespace
 
-int importCommand(platform::Dos& drives, const ImportOptions& options, std::ostream& out,
+int importCommand(const platform::Dos& drives, const ImportOptions& options, std::ostream& out,
                   std::ostream& err) {
   const ConfigFile file(drives, options.file);
   const std::string unchanged = file.shown() + " has not been changed.";

@@ -65,7 +65,7 @@ int checkCommand(const platform::Dos& drives, const CheckOptions& options, std::
 int exportCommand(const platform::Dos& drives, const ExportOptions& options, std::ostream& out,
                   std::ostream& err);
 // Holds the lock of the drive it writes from the start to the end, as the screens do.
-int importCommand(platform::Dos& drives, const ImportOptions& options, std::ostream& out,
+int importCommand(const platform::Dos& drives, const ImportOptions& options, std::ostream& out,
                   std::ostream& err);
 
 }  // namespace scripting
