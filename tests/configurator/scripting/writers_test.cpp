@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -158,6 +159,41 @@ TEST(FullDisk, EndOnADiskFilledAtTheMenuWritesTheConfiguration) {
   EXPECT_EQ(pc.keysLeft(), 0u);
   EXPECT_EQ(std::filesystem::file_size(c / "CONFIG.1KR"), 2560u);
   EXPECT_FALSE(c.exists("CONFIG.UT1"));
+}
+
+// A named FILE on a disk too full for the new version: the old one stays whole, nothing is left
+// beside it, and the import says it wrote nothing.
+TEST(FullDisk, AnImportToANamedFileThatDoesNotFitKeepsTheOldFile) {
+  TempFolder c, elsewhere;
+  testing_support::TmpfsMount disk(elsewhere.path(), "16k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  const std::string old = config::encodeConfiguration(config_testing::defaults());
+  elsewhere.write("saved.1kr", old);
+  {
+    std::ofstream filler(elsewhere / "FILLER", std::ios::binary);
+    while (filler.put('x') && filler.flush()) {
+    }
+  }
+  config::Configuration bigger = config_testing::defaults();
+  for (int slot = 0; slot < 10; ++slot)
+    bigger.entry(slot, 0) = {
+        config::padTo("U" + std::to_string(slot), 8), "PW", "512", "", "", "", "", ""};
+  std::istringstream json(scripting::exportConfiguration(bigger));
+  const std::string path = (elsewhere / "saved.1kr").string();
+  scripting::ImportOptions options{
+      "-", {path, nullptr}, false, [] { return std::optional<std::string>("QUARTZ"); }, &json};
+  std::ostringstream out, err;
+  EXPECT_EQ(scripting::importCommand(platform::Dos(onlyC(c)), options, out, err),
+            scripting::kCommandFileError);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_NE(err.str().find("krvacon: cannot write " + path + ": "), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("krvacon: " + path + " has not been changed.\n"), std::string::npos);
+  EXPECT_TRUE(elsewhere.read("saved.1kr") == old);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(elsewhere.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"FILLER", "saved.1kr"}));
 }
 
 }  // namespace
