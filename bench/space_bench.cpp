@@ -18,7 +18,7 @@
 
 #include "configurator/commit/allocate.h"
 #include "installer/space_check.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace {
 

@@ -35,9 +35,9 @@
 
 #include "bench/bench_configuration.h"
 #include "configurator/flow/configurator.h"
-#include "platform/cp437.h"
-#include "platform/memory_pc.h"
-#include "platform/terminal_pc.h"
+#include "platform/pc/cp437.h"
+#include "platform/terminal/terminal_pc.h"
+#include "platform/testing/memory_pc.h"
 
 namespace {
 

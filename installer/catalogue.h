@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace installer {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "installer/catalogue.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace installer {
 

@@ -8,7 +8,7 @@
 #include "installer/catalogue.h"
 #include "installer/key_map.h"
 #include "installer/termination.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace installer {
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <functional>
 
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace installer {
 

@@ -21,7 +21,7 @@
 #include "installer/copy_batch.h"
 #include "installer/installer.h"
 #include "installer/options.h"
-#include "platform/terminal_pc.h"
+#include "platform/terminal/terminal_pc.h"
 
 int main(int argc, char** argv) {
   // Installed as korva-installer; the usage names it as it was started.

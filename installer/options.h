@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_line.h"
-#include "platform/dos.h"
+#include "platform/cli/command_line.h"
+#include "platform/dos/dos.h"
 
 namespace installer {
 

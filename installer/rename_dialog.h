@@ -9,7 +9,7 @@
 #include "installer/catalogue.h"
 #include "installer/existing_files.h"
 #include "installer/key_map.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace installer {
 

@@ -7,7 +7,7 @@
 
 #include "installer/catalogue.h"
 #include "installer/termination.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace installer {
 

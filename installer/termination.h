@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "installer/key_map.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace installer {
 

@@ -14,7 +14,7 @@
 #include "installer/rename_dialog.h"
 #include "installer/space_check.h"
 #include "installer/termination.h"
-#include "platform/control_escape.h"
+#include "platform/cli/control_escape.h"
 
 namespace installer {
 namespace {

@@ -4,17 +4,22 @@
 # terminal or the in-memory PC. The two programs share only platform.
 # Run as: cmake -DSOURCE_DIR=... -P check_layers.cmake
 set(h "[a-z0-9_]+\\.h")
-set(pc "platform/(pc|screen|key|cp437)\\.h")
+set(pc "platform/pc/${h}")
+set(dos "platform/dos/${h}")
 set(rules
-    "platform:platform/${h}|build_settings\\.h"
+    "platform/dos:${dos}"
+    "platform/pc:${pc}|${dos}"
+    "platform/terminal:platform/terminal/${h}|${pc}"
+    "platform/testing:platform/testing/${h}|${pc}"
+    "platform/cli:platform/cli/${h}|build_settings\\.h"
     "configurator/forms:configurator/forms/${h}|${pc}|build_settings\\.h"
-    "configurator/config:configurator/config/${h}|platform/dos[a-z_]*\\.h|build_settings\\.h"
+    "configurator/config:configurator/config/${h}|${dos}|build_settings\\.h"
     "configurator/items:configurator/(items|forms|config)/${h}"
-    "configurator/commit:configurator/(commit|forms|config)/${h}|platform/dos[a-z_]*\\.h|${pc}"
+    "configurator/commit:configurator/(commit|forms|config)/${h}|${dos}|${pc}"
     "configurator/screens:configurator/(screens|items|forms|config)/${h}|${pc}"
-    "configurator/scripting:configurator/(scripting|commit|items|forms|config)/${h}|platform/(dos[a-z_]*|host_path|control_escape)\\.h"
-    "configurator/flow:configurator/(flow|commit|screens|items|forms|config)/${h}|configurator/scripting/command_line\\.h|${pc}|platform/(dos[a-z_]*|command_line|terminal_pc|password_prompt|core_dump)\\.h"
-    "installer:installer/${h}|${pc}|platform/(dos[a-z_]*|command_line|terminal_pc|control_escape)\\.h|build_settings\\.h")
+    "configurator/scripting:configurator/(scripting|commit|items|forms|config)/${h}|${dos}|platform/cli/control_escape\\.h"
+    "configurator/flow:configurator/(flow|commit|screens|items|forms|config)/${h}|configurator/scripting/command_line\\.h|${pc}|${dos}|platform/cli/(command_line|password_prompt|core_dump)\\.h|platform/terminal/terminal_pc\\.h"
+    "installer:installer/${h}|${pc}|${dos}|platform/cli/(command_line|control_escape)\\.h|platform/terminal/terminal_pc\\.h|build_settings\\.h")
 set(broken "")
 foreach(rule ${rules})
   string(FIND "${rule}" ":" colon)

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace config {
 

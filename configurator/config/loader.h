@@ -8,7 +8,7 @@
 
 #include "configurator/config/configuration.h"
 #include "configurator/config/records.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace config {
 

@@ -7,9 +7,9 @@
 #include "configurator/flow/configurator.h"
 #include "configurator/flow/options.h"
 #include "configurator/scripting/command_line.h"
-#include "platform/core_dump.h"
-#include "platform/password_prompt.h"
-#include "platform/terminal_pc.h"
+#include "platform/cli/core_dump.h"
+#include "platform/cli/password_prompt.h"
+#include "platform/terminal/terminal_pc.h"
 
 int main(int argc, char** argv) {
   // The configuration's passwords are in memory from the first file read on.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/command_line.h"
+#include "platform/cli/command_line.h"
 
 namespace flow {
 

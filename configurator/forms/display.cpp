@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "configurator/forms/forms.h"
-#include "platform/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace forms {
 

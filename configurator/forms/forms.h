@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "configurator/forms/panels.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace forms {
 

@@ -7,7 +7,7 @@
 
 #include "configurator/config/configuration.h"
 #include "configurator/forms/forms.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace screens {
 

@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "configurator/scripting/scripting.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace CLI {
 class App;

@@ -6,7 +6,7 @@
 #include "configurator/config/files.h"
 #include "configurator/config/loader.h"
 #include "configurator/scripting/report.h"
-#include "platform/host_path.h"
+#include "platform/dos/host_path.h"
 
 namespace scripting {
 namespace {

@@ -16,7 +16,7 @@
 #include "configurator/scripting/json_schema.h"
 #include "configurator/scripting/password.h"
 #include "configurator/scripting/report.h"
-#include "platform/host_path.h"
+#include "platform/dos/host_path.h"
 
 namespace scripting {
 namespace {

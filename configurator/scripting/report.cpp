@@ -1,6 +1,6 @@
 #include "configurator/scripting/report.h"
 
-#include "platform/control_escape.h"
+#include "platform/cli/control_escape.h"
 
 namespace scripting {
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "configurator/flow/configurator.h"
-#include "platform/terminal_pc.h"
+#include "platform/terminal/terminal_pc.h"
 
 int main() {
   return platform::runOnTerminal([](platform::Pc& pc) {

@@ -9,8 +9,8 @@
 #include <deque>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/terminal_pc.h"
+#include "platform/pc/cp437.h"
+#include "platform/terminal/terminal_pc.h"
 
 namespace {
 

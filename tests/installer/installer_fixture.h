@@ -14,7 +14,7 @@
 #include "installer/existing_files.h"
 #include "installer/key_map.h"
 #include "installer/termination.h"
-#include "platform/cp437.h"
+#include "platform/pc/cp437.h"
 #include "tests/support/temp_folder.h"
 
 namespace installer_testing {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/screen.h"
+#include "platform/pc/cp437.h"
+#include "platform/pc/screen.h"
 
 namespace testing_support {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/memory_pc.h"
+#include "platform/testing/memory_pc.h"
 
 namespace testing_support {
 

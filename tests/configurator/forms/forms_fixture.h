@@ -7,7 +7,7 @@
 #include <string>
 
 #include "configurator/forms/forms.h"
-#include "platform/memory_pc.h"
+#include "platform/testing/memory_pc.h"
 
 namespace forms_testing {
 

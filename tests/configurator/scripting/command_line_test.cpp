@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "platform/command_line.h"
+#include "platform/cli/command_line.h"
 
 namespace {
 

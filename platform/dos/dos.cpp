@@ -1,0 +1,319 @@
+#include "platform/dos/dos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+namespace platform {
+
+Dos Dos::fromEnvironment() {
+  Folders folders;
+  for (int i = 0; i < 4; ++i) {
+    std::string variable = std::string("KORVA_DRIVE_") + static_cast<char>('A' + i);
+    if (const char* value = std::getenv(variable.c_str()); value && *value) folders[i] = value;
+  }
+  if (!folders[2]) folders[2] = std::filesystem::current_path();
+  return Dos(std::move(folders));
+}
+
+bool Dos::driveReady(char drive) const {
+  int i = upperCase(std::string(1, drive))[0] - 'A';
+  if (i < 0 || i > 3 || !folders_[i]) return false;
+  struct stat st {};
+  return ::stat(folders_[i]->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::filesystem::path Dos::Resolved::target() const {
+  return existing ? *existing : folder / name.fileName();
+}
+
+DosError Dos::listingOf(char drive, DriveCheck check, const Listing*& listing) const {
+  std::optional<Listing>& cached = listings_[drive - 'A'];
+  if ((check == DriveCheck::Always || !cached) && !driveReady(drive)) {
+    // Another diskette may be in the drive when it is ready again.
+    cached.reset();
+    return DosError::DriveNotReady;
+  }
+  if (!cached) {
+    const std::filesystem::path& folder = *folders_[drive - 'A'];
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return fromErrno(errno, false);
+    Listing read;
+    while (dirent* entry = ::readdir(dir)) {
+      const std::string_view hostName = entry->d_name;
+      if (hostName != "." && hostName != "..") read.names.emplace(upperCase(hostName), hostName);
+    }
+    ::closedir(dir);
+    read.folder = host::FolderHandle(folder);
+    cached = std::move(read);
+  }
+  listing = &*cached;
+  return DosError::None;
+}
+
+DosError Dos::resolve(std::string_view text, Resolved& out, DriveCheck check) const {
+  if (DosError e = parseDosName(text, out.name); e != DosError::None) return e;
+  const Listing* listing = nullptr;
+  if (DosError e = listingOf(out.name.drive, check, listing); e != DosError::None) return e;
+  out.folder = *folders_[out.name.drive - 'A'];
+  out.existing.reset();
+  if (auto found = listing->names.find(out.name.fileName()); found != listing->names.end())
+    out.existing = out.folder / found->second;
+  return DosError::None;
+}
+
+void Dos::rereadFolders() const {
+  for (std::optional<Listing>& listing : listings_) listing.reset();
+}
+
+void Dos::rereadFolder(char drive) const {
+  listings_[drive - 'A'].reset();
+}
+
+void Dos::remember(const DosName& name, const std::filesystem::path& hostPath) const {
+  if (std::optional<Listing>& listing = listings_[name.drive - 'A'])
+    listing->names[name.fileName()] = hostPath.filename().string();
+}
+
+void Dos::forget(const DosName& name) const {
+  if (std::optional<Listing>& listing = listings_[name.drive - 'A'])
+    listing->names.erase(name.fileName());
+}
+
+DosError Dos::fault(FileOp op, const DosName& name) const {
+  return faultHook ? faultHook(op, name) : DosError::None;
+}
+
+DosError Dos::openRead(std::string_view name, DosFile& file) const {
+  Resolved r;
+  if (DosError e = resolve(name, r); e != DosError::None) return e;
+  if (DosError e = fault(FileOp::Open, r.name); e != DosError::None) return e;
+  return openExisting(r, file);
+}
+
+DosError Dos::openExisting(const Resolved& r, DosFile& file) const {
+  if (!r.existing) return DosError::FileNotFound;
+  int fd = -1;
+  if (DosError e = host::openInFolder(r.folder, r.existing->filename(), O_RDONLY,
+                                      host::Links::WithinDrive, false, fd);
+      e != DosError::None)
+    return e;
+  file = DosFile(fd, r.name, &faultHook, &hostCalls);
+  return DosError::None;
+}
+
+DosError Dos::openOrCreate(std::string_view name, DosFile& file, bool& created) const {
+  Resolved r;
+  if (DosError e = resolve(name, r); e != DosError::None) return e;
+  created = !r.existing;
+  if (DosError e = fault(created ? FileOp::Create : FileOp::Open, r.name); e != DosError::None)
+    return e;
+  int fd = -1;
+  DosError e = host::openInFolder(r.folder, r.target().filename(), O_RDWR | O_CREAT,
+                                  host::Links::Refuse, true, fd);
+  // A failure after the create may or may not have left the name behind.
+  if (e != DosError::None) {
+    if (created) rereadFolder(r.name.drive);
+    return e;
+  }
+  if (created) remember(r.name, r.target());
+  file = DosFile(fd, r.name, &faultHook, &hostCalls);
+  return DosError::None;
+}
+
+DosError Dos::create(std::string_view name, DosFile& file) const {
+  Resolved r;
+  if (DosError e = resolve(name, r); e != DosError::None) return e;
+  if (DosError e = fault(FileOp::Create, r.name); e != DosError::None) return e;
+  int fd = -1;
+  DosError e = host::openInFolder(r.folder, r.target().filename(), O_WRONLY | O_CREAT | O_TRUNC,
+                                  host::Links::Refuse, true, fd);
+  if (e != DosError::None) {
+    if (!r.existing) rereadFolder(r.name.drive);
+    return e;
+  }
+  if (!r.existing) remember(r.name, r.target());
+  file = DosFile(fd, r.name, &faultHook, &hostCalls);
+  return DosError::None;
+}
+
+DosError Dos::fileLength(std::string_view name, uint64_t& bytes) const {
+  DosName parsed;
+  if (DosError e = parseDosName(name, parsed); e != DosError::None) return e;
+  // The drive's folder is looked at only when the file is not there: a file found is proof
+  // enough that the drive is ready.
+  const Listing* listing = nullptr;
+  if (DosError e = listingOf(parsed.drive, DriveCheck::WhenNotFound, listing); e != DosError::None)
+    return e;
+  if (DosError e = fault(FileOp::Open, parsed); e != DosError::None) return e;
+  auto notFound = [&](DosError e) {
+    if (e != DosError::FileNotFound || driveReady(parsed.drive)) return e;
+    rereadFolder(parsed.drive);
+    return DosError::DriveNotReady;
+  };
+  const auto found = listing->names.find(parsed.fileName());
+  if (found == listing->names.end()) return notFound(DosError::FileNotFound);
+  // A plain file that may be read is measured where it stands, without opening it, so that END
+  // and check look over a drive full of minidisk files in one call a file. A link, or anything
+  // that is no plain file, goes through the open and its checks.
+  const int folder = listing->folder.fd();
+  const char* hostName = found->second.c_str();
+  struct stat st {};
+  if (folder >= 0 && ::fstatat(folder, hostName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(st.st_mode)) {
+    // The owner's read bit decides for the owner alone; anyone else asks the kernel.
+    const uid_t user = ::geteuid();
+    const bool readable = user == 0 || (user == st.st_uid && (st.st_mode & S_IRUSR) != 0) ||
+                          ::faccessat(folder, hostName, R_OK, AT_EACCESS) == 0;
+    if (readable) {
+      bytes = static_cast<uint64_t>(st.st_size);
+      return DosError::None;
+    }
+  }
+  Resolved r;
+  if (DosError e = resolve(name, r, DriveCheck::WhenNotFound); e != DosError::None) return e;
+  DosFile file;
+  if (DosError e = openExisting(r, file); e != DosError::None) return notFound(e);
+  return file.length(bytes);
+}
+
+DosError Dos::readFile(std::string_view name, std::string& bytes) const {
+  DosFile file;
+  if (DosError e = openRead(name, file); e != DosError::None) return e;
+  return file.readAll(bytes);
+}
+
+DosError Dos::readTextLines(std::string_view name, std::vector<std::string>& lines) const {
+  std::string bytes;
+  if (DosError e = readFile(name, bytes); e != DosError::None) return e;
+  if (size_t eof = bytes.find('\x1a'); eof != std::string::npos) bytes.resize(eof);
+  lines.clear();
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return DosError::None;
+}
+
+DosError Dos::remove(std::string_view name) const {
+  Resolved r;
+  if (DosError e = resolve(name, r); e != DosError::None) return e;
+  if (DosError e = fault(FileOp::Remove, r.name); e != DosError::None) return e;
+  if (!r.existing) return DosError::FileNotFound;
+  if (::unlink(r.existing->c_str()) != 0) {
+    const int error = errno;
+    if (error == ENOENT) forget(r.name);  // another program was first
+    return fromErrno(error, true);
+  }
+  forget(r.name);
+  return DosError::None;
+}
+
+DosError Dos::rename(std::string_view from, std::string_view to) const {
+  Resolved source;
+  if (DosError e = resolve(from, source); e != DosError::None) return e;
+  DosName target;
+  if (DosError e = parseDosName(to, target); e != DosError::None) return e;
+  target.drive = source.name.drive;  // in place: same drive and folder
+  Resolved destination;
+  if (DosError e = resolve(std::string(1, target.drive) + ":" + target.fileName(), destination);
+      e != DosError::None)
+    return e;
+  if (DosError e = fault(FileOp::Rename, source.name); e != DosError::None) return e;
+  if (!source.existing) return DosError::FileNotFound;
+  if (destination.existing) return DosError::FileExists;
+  // renameat2 with RENAME_NOREPLACE would close the window between the check and the rename, but
+  // it is not available on every file system; a link-and-unlink does the same atomically.
+  std::filesystem::path newPath = destination.target();
+  DosError e = DosError::None;
+  if (::link(source.existing->c_str(), newPath.c_str()) != 0) {
+    int error = errno;
+    if (error != EPERM && error != EXDEV && error != ENOTSUP && error != EMLINK)
+      e = fromErrno(error, true);
+    else if (::rename(source.existing->c_str(), newPath.c_str()) != 0)
+      e = fromErrno(errno, true);
+  } else if (::unlink(source.existing->c_str()) != 0) {
+    e = fromErrno(errno, true);
+  }
+  if (e != DosError::None) {
+    rereadFolder(source.name.drive);
+    return e;
+  }
+  forget(source.name);
+  remember(DosName{target.drive, target.base, target.extension}, newPath);
+  return DosError::None;
+}
+
+DosError Dos::replace(std::string_view from, std::string_view to) const {
+  Resolved source;
+  if (DosError e = resolve(from, source); e != DosError::None) return e;
+  Resolved destination;
+  if (DosError e = resolve(to, destination); e != DosError::None) return e;
+  if (DosError e = fault(FileOp::Rename, source.name); e != DosError::None) return e;
+  if (!source.existing) return DosError::FileNotFound;
+  // The new version takes over the access rights of the one it replaces, so that a file the
+  // owner had made private does not become readable by others.
+  // Neither name is followed if it is a link: the rights of a file outside the drive are neither
+  // read nor changed.
+  struct stat old {};
+  if (destination.existing && ::lstat(destination.existing->c_str(), &old) == 0 &&
+      S_ISREG(old.st_mode)) {
+    int fd = -1;
+    if (DosError e = host::openInFolder(source.folder, source.existing->filename(), O_RDONLY,
+                                        host::Links::Refuse, true, fd);
+        e != DosError::None)
+      return e;
+    int rc = ::fchmod(fd, old.st_mode & 07777);
+    int error = errno;
+    ::close(fd);
+    if (rc != 0) return fromErrno(error, true);
+  }
+  if (::rename(source.existing->c_str(), destination.target().c_str()) != 0) {
+    const int error = errno;
+    rereadFolder(source.name.drive);
+    rereadFolder(destination.name.drive);
+    return fromErrno(error, true);
+  }
+  forget(source.name);
+  remember(destination.name, destination.target());
+  if (DosError e = fault(FileOp::Sync, destination.name); e != DosError::None) return e;
+  return host::flushFolder(destination.folder, hostCalls);
+}
+
+DosError Dos::freeSpace(char drive, uint64_t& bytes) const {
+  if (!driveReady(drive)) return DosError::DriveNotReady;
+  const std::filesystem::path& folder = *folders_[upperCase(std::string(1, drive))[0] - 'A'];
+  struct statvfs st {};
+  if (::statvfs(folder.c_str(), &st) != 0) return fromErrno(errno, false);
+  bytes = uint64_t{st.f_bavail} * st.f_frsize;
+  return DosError::None;
+}
+
+DosError Dos::lockDrive(char drive, DriveLock& lock) const {
+  if (!driveReady(drive)) return DosError::DriveNotReady;
+  return lock.take(*folders_[upperCase(std::string(1, drive))[0] - 'A']);
+}
+
+DosError Dos::flushFolder(char drive) const {
+  if (!driveReady(drive)) return DosError::DriveNotReady;
+  return host::flushFolder(*folders_[upperCase(std::string(1, drive))[0] - 'A'], hostCalls);
+}
+
+std::optional<std::filesystem::path> Dos::hostPath(std::string_view name) const {
+  Resolved r;
+  if (resolve(name, r) != DosError::None) return std::nullopt;
+  return r.target();
+}
+
+}  // namespace platform

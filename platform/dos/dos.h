@@ -1,0 +1,118 @@
+#pragma once
+// DOS file services on drives A: to D:, each a host folder. Names are DOS names (1 to 8
+// characters, optionally a dot and 0 to 3 more), matched without regard to case; new files get
+// upper-case names. A name that is not a valid DOS name is refused before the host is touched, so
+// no name ever reaches outside its drive's folder.
+//
+// Symbolic links: a file is created, opened for writing or allocated only under its own name, never
+// through a link, and a read may follow a link only as long as it stays inside the drive's folder
+// (where the kernel cannot check that, a read follows no link either). A link in the way is
+// LinkRefused (described as access denied). Nothing ever waits in an open: a pipe or device in
+// place of a file is NotAFile, a folder Folder.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dos/dos_error.h"
+#include "platform/dos/dos_name.h"
+#include "platform/dos/drive_lock.h"
+#include "platform/dos/host_file.h"
+
+namespace platform {
+
+class Dos {
+ public:
+  using Folders = std::array<std::optional<std::filesystem::path>, 4>;  // drives A: to D:
+
+  explicit Dos(Folders folders) : folders_(std::move(folders)) {}
+  Dos(Dos&& other) noexcept = default;
+  Dos& operator=(Dos&& other) noexcept = default;
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
+  // KORVA_DRIVE_A to KORVA_DRIVE_D; C: is the current folder when KORVA_DRIVE_C is not set.
+  static Dos fromEnvironment();
+
+  // Drive not ready unless the drive has a folder that exists.
+  bool driveReady(char drive) const;
+
+  DosError openRead(std::string_view name, DosFile& file) const;
+  // Opens an existing file for reading and writing, or creates it (upper-case name); `created`
+  // tells which. Existing contents stay.
+  DosError openOrCreate(std::string_view name, DosFile& file, bool& created) const;
+  // Creates the file, or empties an existing one, for writing.
+  DosError create(std::string_view name, DosFile& file) const;
+
+  DosError fileLength(std::string_view name, uint64_t& bytes) const;
+  DosError readFile(std::string_view name, std::string& bytes) const;
+  // Lines of a DOS text file: CR LF or LF ends a line, 1Ah ends the file.
+  DosError readTextLines(std::string_view name, std::vector<std::string>& lines) const;
+
+  DosError remove(std::string_view name) const;
+  // Renames in place (the drive of `to` is ignored); FileExists when `to` exists in any case.
+  DosError rename(std::string_view from, std::string_view to) const;
+  // Renames `from` over `to`, replacing it if it exists, and flushes the folder, so that at every
+  // moment one whole version exists under the name `to`.
+  DosError replace(std::string_view from, std::string_view to) const;
+
+  // The bytes free for new files on the drive, as the file system reports them.
+  DosError freeSpace(char drive, uint64_t& bytes) const;
+
+  // Takes the lock of the drive's folder (see DriveLock): InUse when another program holds it.
+  DosError lockDrive(char drive, DriveLock& lock) const;
+
+  // Makes the entries of the drive's folder durable, after a file was created in it.
+  DosError flushFolder(char drive) const;
+
+  // Where the file of that name is, or would be created, on the host; empty when the name is not
+  // a DOS name or its drive is not ready. For telling the user afterwards what was written where.
+  std::optional<std::filesystem::path> hostPath(std::string_view name) const;
+
+  // Names are looked up in a listing of each folder, read once and kept true by this Dos's own
+  // creates, renames and deletes, as a DOS drive keeps its directory. A command, the start of the
+  // configurator and each END call this first, so that they see every file made before them.
+  void rereadFolders() const;
+
+  // Tests only: consulted before each host operation; an error it returns is what that
+  // operation reports, and nothing is done on the host.
+  FaultHook faultHook;
+  // Tests only: to watch the calls that leave nothing to see on the disk.
+  HostCalls hostCalls;
+
+ private:
+  struct Resolved {
+    DosName name;
+    std::filesystem::path folder;
+    std::optional<std::filesystem::path> existing;  // the host path of a file matching the name
+    std::filesystem::path target() const;           // existing, or the upper-case new name
+  };
+  // Whether a lookup in a listing already read looks at the drive's folder first.
+  enum class DriveCheck { Always, WhenNotFound };
+  // A folder's host names by their upper-case form (the first of names that differ only in
+  // case), and the folder held open to reach them.
+  struct Listing {
+    std::unordered_map<std::string, std::string> names;
+    host::FolderHandle folder;
+  };
+  // The listing of the drive, read if need be.
+  DosError listingOf(char drive, DriveCheck check, const Listing*& listing) const;
+
+  DosError resolve(std::string_view text, Resolved& out,
+                   DriveCheck check = DriveCheck::Always) const;
+  DosError openExisting(const Resolved& r, DosFile& file) const;
+  DosError fault(FileOp op, const DosName& name) const;
+  // What this Dos did to a folder, so that its listing stays true.
+  void remember(const DosName& name, const std::filesystem::path& hostPath) const;
+  void forget(const DosName& name) const;
+  void rereadFolder(char drive) const;
+
+  Folders folders_;
+  mutable std::array<std::optional<Listing>, 4> listings_;
+};
+
+}  // namespace platform

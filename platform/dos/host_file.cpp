@@ -1,0 +1,292 @@
+#include "platform/dos/host_file.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+namespace platform {
+namespace {
+
+// An open that failed on a link or on something other than a file says so, instead of the
+// generic meaning of the error number.
+DosError openError(int error, bool writing) {
+  switch (error) {
+    case EXDEV:  // RESOLVE_BENEATH: the link leads out of the drive's folder
+    case ELOOP:  // a link not followed, or a loop of links
+      return DosError::LinkRefused;
+    default:
+      return fromErrno(error, writing);
+  }
+}
+
+int openNoFollow(int folder, const char* name, int flags) {
+  return ::openat(folder, name, flags | O_NOFOLLOW, 0644);
+}
+
+// Zeros written into every block of [0, bytes) that holds none, for a file system that cannot
+// reserve space otherwise: the part beyond `current` is written whole, and inside the file only
+// blocks that read as zeros are written, so the data stays as it was. Returns an errno value.
+int writeMissingBlocks(int fd, uint64_t current, uint64_t bytes) {
+  constexpr size_t kChunk = 1 << 20;
+  constexpr size_t kSector = 512;
+  static const std::string zeros(kChunk, '\0');
+  auto writeZeros = [fd](uint64_t offset, size_t length) {
+    while (length > 0) {
+      ssize_t n = ::pwrite(fd, zeros.data(), length, static_cast<off_t>(offset));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      offset += static_cast<uint64_t>(n);
+      length -= static_cast<size_t>(n);
+    }
+    return 0;
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno;
+  const uint64_t inside = std::min(current, bytes);
+  // A file with as many blocks as its length has no holes to fill.
+  if (static_cast<uint64_t>(st.st_blocks) * 512 < inside) {
+    std::string chunk(kChunk, '\0');
+    for (uint64_t offset = 0; offset < inside; offset += kChunk) {
+      size_t length = static_cast<size_t>(std::min<uint64_t>(kChunk, inside - offset));
+      ssize_t n = ::pread(fd, chunk.data(), length, static_cast<off_t>(offset));
+      if (n < 0) return errno;
+      // Runs of zero sectors are written back as they are; a sector is the smallest block any
+      // file system has, so no hole next to data is missed.
+      const size_t read = static_cast<size_t>(n);
+      size_t run = 0;  // where the current run of zero sectors began
+      for (size_t sector = 0; sector < read; sector += kSector) {
+        const size_t size = std::min(kSector, read - sector);
+        if (std::string_view(chunk.data() + sector, size) == std::string_view(zeros.data(), size))
+          continue;
+        if (sector > run)
+          if (int error = writeZeros(offset + run, sector - run); error != 0) return error;
+        run = sector + size;
+      }
+      if (read > run)
+        if (int error = writeZeros(offset + run, read - run); error != 0) return error;
+    }
+  }
+  for (uint64_t offset = current; offset < bytes; offset += kChunk)
+    if (int error =
+            writeZeros(offset, static_cast<size_t>(std::min<uint64_t>(kChunk, bytes - offset)));
+        error != 0)
+      return error;
+  return 0;
+}
+
+}  // namespace
+
+int systemFsync(int fd) {
+  return ::fsync(fd);
+}
+
+namespace host {
+
+FolderHandle::FolderHandle(const std::filesystem::path& folder)
+    : fd_(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+FolderHandle::~FolderHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+DosError openInFolder(const std::filesystem::path& folder, const std::string& name, int flags,
+                      Links links, bool writing, int& fd) {
+  fd = -1;
+  FolderHandle dir(folder);
+  if (dir.fd() < 0) return fromErrno(errno, writing);
+  // Something that is plainly not a file is not opened at all: opening a device can act on it.
+  struct stat st {};
+  auto notAFile = [](const struct stat& s) {
+    return S_ISDIR(s.st_mode) ? DosError::Folder : DosError::NotAFile;
+  };
+  if (::fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode) &&
+      !S_ISLNK(st.st_mode))
+    return notAFile(st);
+  flags |= O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  if (links == Links::Refuse) {
+    fd = openNoFollow(dir.fd(), name.c_str(), flags);
+  } else {
+    open_how how{};
+    how.flags = static_cast<uint64_t>(flags);
+    how.mode = (flags & O_CREAT) ? 0644 : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    fd = static_cast<int>(::syscall(SYS_openat2, dir.fd(), name.c_str(), &how, sizeof how));
+    // Without openat2 (an older kernel, or a sandbox that filters it) nothing can tell where a
+    // link leads, so none is followed.
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM))
+      fd = openNoFollow(dir.fd(), name.c_str(), flags);
+  }
+  if (fd < 0) return openError(errno, writing);
+  DosError error = DosError::None;
+  if (::fstat(fd, &st) != 0)
+    error = fromErrno(errno, writing);
+  else if (!S_ISREG(st.st_mode))
+    error = notAFile(st);
+  if (error != DosError::None) {
+    ::close(fd);
+    fd = -1;
+  }
+  return error;
+}
+
+DosError flushFolder(const std::filesystem::path& folder, const HostCalls& calls) {
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return fromErrno(errno, true);
+  int rc = calls.fsync(dir);
+  int error = errno;
+  ::close(dir);
+  return rc == 0 ? DosError::None : fromErrno(error, true);
+}
+
+}  // namespace host
+
+DosFile::DosFile(DosFile&& other) noexcept {
+  *this = std::move(other);
+}
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    position_ = other.position_;
+    name_ = std::move(other.name_);
+    hook_ = other.hook_;
+    calls_ = other.calls_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+DosFile::~DosFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+DosError DosFile::fault(FileOp op) const {
+  return hook_ && *hook_ ? (*hook_)(op, name_) : DosError::None;
+}
+
+DosError DosFile::length(uint64_t& bytes) const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return fromErrno(errno, false);
+  bytes = static_cast<uint64_t>(st.st_size);
+  return DosError::None;
+}
+
+DosError DosFile::readAll(std::string& bytes) {
+  bytes.clear();
+  char buffer[8192];
+  off_t offset = 0;
+  for (;;) {
+    ssize_t n = ::pread(fd_, buffer, sizeof buffer, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fromErrno(errno, false);
+    }
+    if (n == 0) return DosError::None;
+    bytes.append(buffer, static_cast<size_t>(n));
+    offset += n;
+  }
+}
+
+static DosError writeAll(int fd, std::string_view bytes, uint64_t offset) {
+  while (!bytes.empty()) {
+    ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fromErrno(errno, true);
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+    offset += static_cast<uint64_t>(n);
+  }
+  return DosError::None;
+}
+
+DosError DosFile::append(std::string_view bytes) {
+  if (DosError e = fault(FileOp::Write); e != DosError::None) return e;
+  if (DosError e = writeAll(fd_, bytes, position_); e != DosError::None) return e;
+  position_ += bytes.size();
+  return DosError::None;
+}
+
+DosError DosFile::writeRecord(uint32_t recordLength, uint32_t recordNumber, std::string_view data) {
+  // Records count from 1: a record 0 would wrap round to an offset terabytes past the end.
+  if (recordNumber == 0 || recordLength == 0) return DosError::Other;
+  uint64_t offset = uint64_t{recordLength} * (recordNumber - 1);
+  if (DosError e = allocate(offset + recordLength); e != DosError::None) return e;
+  if (DosError e = fault(FileOp::Write); e != DosError::None) return e;
+  std::string record(data.substr(0, recordLength));
+  record.resize(recordLength, '\0');
+  return writeAll(fd_, record, offset);
+}
+
+DosError DosFile::allocate(uint64_t bytes) {
+  bool supported = true;
+  return reserve(bytes, true, supported);
+}
+
+DosError DosFile::allocateWithoutWriting(uint64_t bytes, bool& supported) {
+  return reserve(bytes, false, supported);
+}
+
+DosError DosFile::reserve(uint64_t bytes, bool writeIfUnsupported, bool& supported) {
+  supported = true;
+  if (DosError e = fault(FileOp::Allocate); e != DosError::None) return e;
+  uint64_t current = 0;
+  if (DosError e = length(current); e != DosError::None) return e;
+  if (bytes == 0) return DosError::None;
+  // The whole range, not only what lies past the end: a file made long with a sparse hole must
+  // not pass for reserved space.
+  int error = 0;
+  while (::fallocate(fd_, 0, 0, static_cast<off_t>(bytes)) != 0) {
+    error = errno;
+    if (error != EINTR) break;
+    error = 0;
+  }
+  if (error == EOPNOTSUPP) {
+    supported = false;
+    if (!writeIfUnsupported) return DosError::None;
+    error = writeMissingBlocks(fd_, current, bytes);
+  }
+  if (error == 0) return DosError::None;
+  // A failed extension may leave part of the new length behind; put the length back.
+  if (bytes > current && ::ftruncate(fd_, static_cast<off_t>(current)) != 0) {
+    // Nothing more can be done; the allocation error is what matters to the caller.
+  }
+  return fromErrno(error, true);
+}
+
+DosError DosFile::sync() {
+  if (DosError e = fault(FileOp::Sync); e != DosError::None) return e;
+  if ((calls_ ? calls_->fsync(fd_) : systemFsync(fd_)) != 0) return fromErrno(errno, true);
+  return DosError::None;
+}
+
+DosError DosFile::close() {
+  if (fd_ < 0) return DosError::None;
+  DosError injected = fault(FileOp::Close);
+  int rc = ::close(fd_);
+  int error = errno;
+  fd_ = -1;
+  if (injected != DosError::None) return injected;
+  return rc == 0 ? DosError::None : fromErrno(error, true);
+}
+
+}  // namespace platform

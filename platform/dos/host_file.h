@@ -1,0 +1,107 @@
+#pragma once
+// The host side of the DOS file services: a file opened in a drive's folder without following a
+// link out of it and without waiting on a pipe, the open file itself, and the few system calls a
+// test may watch.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/dos/dos_error.h"
+#include "platform/dos/dos_name.h"
+
+namespace platform {
+
+// The host operations a test can make fail (see Dos::faultHook).
+enum class FileOp { Open, Create, Write, Allocate, Sync, Close, Remove, Rename };
+
+using FaultHook = std::function<DosError(FileOp, const DosName&)>;
+
+int systemFsync(int fd);
+
+// System calls whose effect no test can see on the disk afterwards (a flush leaves nothing to
+// look at), so that a test can see them being made.
+struct HostCalls {
+  std::function<int(int fd)> fsync = systemFsync;
+};
+
+// An open file. Move-only; closes itself when destroyed.
+class DosFile {
+ public:
+  DosFile() = default;
+  DosFile(DosFile&& other) noexcept;
+  DosFile& operator=(DosFile&& other) noexcept;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  ~DosFile();
+
+  bool isOpen() const { return fd_ >= 0; }
+  const DosName& name() const { return name_; }
+
+  DosError length(uint64_t& bytes) const;
+  DosError readAll(std::string& bytes);
+  // Sequential output at the end of what this handle has written so far.
+  DosError append(std::string_view bytes);
+  // Random access with fixed-length records numbered from 1: the space up to the end of the
+  // record is allocated first, so a record far beyond the end reserves real disk space.
+  DosError writeRecord(uint32_t recordLength, uint32_t recordNumber, std::string_view data);
+  // Makes the file at least `bytes` long and reserves every block up to there, holes in what is
+  // already there included, without changing its data. Never shrinks; a failure leaves the file
+  // at the length it had. Where the file system cannot reserve space without writing, zeros are
+  // written into the blocks that are not there.
+  DosError allocate(uint64_t bytes);
+  // As allocate, but where the file system cannot reserve space without writing, nothing is done
+  // and `supported` is set to false, for a caller with a cheaper way to learn the free space.
+  DosError allocateWithoutWriting(uint64_t bytes, bool& supported);
+  DosError sync();
+  DosError close();
+
+ private:
+  friend class Dos;
+  DosFile(int fd, DosName name, const FaultHook* hook, const HostCalls* calls)
+      : fd_(fd), name_(std::move(name)), hook_(hook), calls_(calls) {}
+  DosError fault(FileOp op) const;
+  DosError reserve(uint64_t bytes, bool writeIfUnsupported, bool& supported);
+
+  int fd_ = -1;
+  uint64_t position_ = 0;
+  DosName name_;
+  const FaultHook* hook_ = nullptr;
+  const HostCalls* calls_ = nullptr;
+};
+
+namespace host {
+
+// A folder opened only to name files relative to it; closes itself.
+class FolderHandle {
+ public:
+  FolderHandle() = default;
+  explicit FolderHandle(const std::filesystem::path& folder);
+  FolderHandle(FolderHandle&& other) noexcept;
+  FolderHandle& operator=(FolderHandle&& other) noexcept;
+  FolderHandle(const FolderHandle&) = delete;
+  FolderHandle& operator=(const FolderHandle&) = delete;
+  ~FolderHandle();
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// How the last component of a name may be reached.
+enum class Links { Refuse, WithinDrive };
+
+// Opens `name`, a host name in `folder`, without blocking and without leaving the folder, and
+// only if it is a regular file: a folder of the name is Folder, a pipe or device NotAFile, a link
+// not followed LinkRefused.
+DosError openInFolder(const std::filesystem::path& folder, const std::string& name, int flags,
+                      Links links, bool writing, int& fd);
+
+// Makes the folder's entries durable: a new or renamed name survives a power loss only then.
+DosError flushFolder(const std::filesystem::path& folder, const HostCalls& calls);
+
+}  // namespace host
+}  // namespace platform

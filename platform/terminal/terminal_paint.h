@@ -1,0 +1,80 @@
+#pragma once
+// What the terminal is sent to show the PC's screen: the changed cells only, each run reached by
+// the cheapest cursor move the terminal's terminfo entry offers, and each attribute change in the
+// fewest bytes its capabilities allow. Curses' own screen update is not used for the cells: it
+// resets the colours after every update and sends the character set with every attribute, which
+// made a message line more than twice the bytes it needs.
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "platform/pc/screen.h"
+
+namespace platform {
+
+// The terminfo strings the painter works with, unexpanded; an empty string is a capability the
+// terminal lacks.
+struct TerminalCapabilities {
+  std::string cup, home, clear, cr, lf;
+  std::string cud, cud1, cuu, cuu1, cuf, cuf1, cub, cub1, hpa, vpa;
+  std::string el, rep;
+  std::string sgr0, sgr, bold, blink, rev, setaf, setab;
+  bool bce = false;   // erasing fills with the current background
+  bool xenl = false;  // the cursor waits at the right margin until the next character
+  bool am = false;    // writing the last column wraps (without xenl: at once)
+  bool colour = false;
+};
+
+// The capabilities of the terminal that cur_term describes; `colour` when it has the eight colours
+// and the program uses them.
+TerminalCapabilities currentTerminalCapabilities(bool colour);
+// Those of a terminfo entry by name (for tests and the bench); false when there is none.
+bool terminfoCapabilities(const char* terminalName, TerminalCapabilities& out);
+
+class TerminalPainter {
+ public:
+  TerminalPainter(TerminalCapabilities capabilities, bool utf8);
+
+  // Appends what makes the terminal show the screen's cells. Nothing when nothing changed.
+  void paint(const TextScreen& screen, std::string& out);
+  // Appends the cheapest move of the terminal's cursor to the cell (row and column from 1).
+  void moveCursor(int row, int column, std::string& out);
+  // Nobody knows any more what the terminal shows, where its cursor is, or its attributes (a
+  // resize, or something else written to it); the next paint sends everything.
+  void forget();
+  const TerminalCapabilities& capabilities() const { return caps_; }
+
+ private:
+  // The SGR state of the terminal: colours are curses' numbers, -1 the terminal's default.
+  struct Rendition {
+    int foreground = -1;
+    int background = -1;
+    bool bold = false;
+    bool blink = false;
+    bool reverse = false;
+    bool operator==(const Rendition&) const = default;
+  };
+  Rendition renditionOf(uint8_t attribute) const;
+  std::string changeRendition(const Rendition& to) const;
+  void setRendition(const Rendition& to, std::string& out);
+  std::string glyph(uint8_t code) const;
+  // Cells first..last of a row written again as the terminal shows them, when they are in the
+  // rendition in force: a cheap way to step over them.
+  std::optional<std::string> rewrite(int row, int first, int last) const;
+  std::string bestMove(int row, int column) const;
+  void startFromNothing(std::string& out);
+
+  TerminalCapabilities caps_;
+  bool utf8_;
+  std::array<Cell, TextScreen::kRows * TextScreen::kColumns> shown_{};
+  bool shownValid_ = false;
+  // Where the cursor is: row 0 unknown; column 0 on a known row: at the right margin, waiting
+  // to wrap, where only a carriage return or an absolute move is sure to land right.
+  int row_ = 0;
+  int column_ = 0;
+  bool renditionKnown_ = false;
+  Rendition rendition_;
+};
+
+}  // namespace platform

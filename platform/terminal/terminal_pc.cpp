@@ -1,0 +1,500 @@
+#include "platform/terminal/terminal_pc.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_paint.h"
+#include "platform/terminal/terminal_text.h"
+
+namespace platform {
+namespace {
+
+constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGQUIT is here too: its default action would leave the terminal unusable.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+
+// State the signal handlers reach; only one terminal is running at a time.
+volatile sig_atomic_t gTerminationSignal = 0;
+volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gContinued = 0;
+int gWakeFd = -1;  // write end of the self-pipe that wakes a waiting poll
+int gTerminalFd = STDOUT_FILENO;
+char gResetBytes[512];
+size_t gResetLength = 0;
+struct termios gShellModes;
+bool gHaveShellModes = false;
+struct sigaction gPreviousActions[NSIG];
+
+void wakePoll() {
+  if (gWakeFd >= 0) {
+    char byte = 1;
+    if (::write(gWakeFd, &byte, 1) < 0) {
+      // A full pipe already wakes the poll.
+    }
+  }
+}
+
+extern "C" void onTerminationSignal(int signalNumber) {
+  int savedErrno = errno;
+  gTerminationSignal = signalNumber;
+  wakePoll();
+  errno = savedErrno;
+}
+
+extern "C" void onResize(int) {
+  int savedErrno = errno;
+  gResized = 1;
+  wakePoll();
+  errno = savedErrno;
+}
+
+// After a suspension curses has put back only what it knows of the screen, which is none of the
+// cells: everything is sent again, at the size the terminal has now.
+extern "C" void onContinue(int) {
+  int savedErrno = errno;
+  gContinued = 1;
+  gResized = 1;
+  wakePoll();
+  errno = savedErrno;
+}
+
+// Only async-signal-safe calls: the reset string was prepared when the terminal started.
+extern "C" void onFatalSignal(int signalNumber) {
+  if (::write(gTerminalFd, gResetBytes, gResetLength) < 0) {
+    // Nothing more can be done on the way down.
+  }
+  if (gHaveShellModes) ::tcsetattr(gTerminalFd, TCSANOW, &gShellModes);
+  ::sigaction(signalNumber, &gPreviousActions[signalNumber], nullptr);
+  ::raise(signalNumber);
+}
+
+std::string* gCollecting = nullptr;
+int collectByte(int c) {
+  gCollecting->push_back(static_cast<char>(c));
+  return c;
+}
+
+// A capability's string with its padding worked out, ready to write(2).
+std::string capabilityBytes(const char* text) {
+  std::string bytes;
+  if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return bytes;
+  gCollecting = &bytes;
+  tputs(text, 1, collectByte);
+  gCollecting = nullptr;
+  return bytes;
+}
+
+const char* capability(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
+// Our own sequences go straight to the terminal: putp would queue them in stdio, behind what curses
+// writes, and send them far too late.
+void writeToTerminal(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(gTerminalFd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+KeyDecoder::Time now() {
+  return std::chrono::duration_cast<KeyDecoder::Time>(
+      std::chrono::steady_clock::now().time_since_epoch());
+}
+
+struct TerminalUnavailable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::string terminalName() {
+  const char* type = std::getenv("TERM");
+  return type ? type : "not set";
+}
+
+// The one line left on the terminal when a signal ends the program.
+std::string signalReason(int signalNumber) {
+  switch (signalNumber) {
+    case SIGINT:
+      return "interrupted (SIGINT)";
+    case SIGTERM:
+      return "terminated (SIGTERM)";
+    case SIGHUP:
+      return "the terminal went away (SIGHUP)";
+    default:
+      return "ended by signal " + std::to_string(signalNumber);
+  }
+}
+
+class TerminalPc : public Pc {
+ public:
+  explicit TerminalPc(Dos dos);
+  ~TerminalPc() override { finish(); }
+
+  Key poll() override;
+  void beep() override;
+  uint8_t equipmentFlags() const override { return colour_ ? 0x20 : 0x30; }
+
+  // Puts the terminal back and, unless told not to, prints what the program left on the screen.
+  // Idempotent.
+  void finish(bool printScreen = true);
+
+ private:
+  void installSignalHandlers();
+  void restoreSignalHandlers();
+  void throwIfTerminated() const;
+  void followTerminalSize();
+  // Shows the screen as it is now: follows a resize that was signalled, then draws what changed.
+  // The cursor is placed only when the program is about to wait for a key: teletype output on
+  // its way leaves it where the output ended, which is where the next output goes.
+  void present(bool placeCursor);
+  void draw(bool placeCursor);
+  // The next decoded key; keys typed while the screen is hidden are dropped.
+  Key nextKey();
+  // Blocks until input, a signal, or (timeoutMs >= 0) the time-out.
+  void waitForInput(int timeoutMs);
+
+  SCREEN* terminal_ = nullptr;
+  bool drawing_ = false;
+  bool finished_ = false;
+  bool utf8_ = true;
+  bool colour_ = false;
+  int wakePipe_[2] = {-1, -1};
+
+  // Knows what the terminal shows, so a poll sends only what changed.
+  std::optional<TerminalPainter> painter_;
+  std::string civis_;
+  std::string cnorm_;
+  bool cursorKnown_ = false;
+  bool cursorShown_ = false;
+  bool blockShown_ = false;
+
+  int rows_ = -1;
+  int columns_ = -1;
+  bool tooSmall_ = false;
+
+  std::string blockCursor_;  // DECSCUSR through Ss, where terminfo has it
+  std::string underlineCursor_;
+  std::string resetCursor_;  // Se
+  // Sent at the end where the terminal has no alternate screen: there the last panel would
+  // otherwise stay on the terminal, with the shell's prompt written over it.
+  std::string clearWithoutAlternateScreen_;
+
+  KeyDecoder decoder_;
+  bool inputClosed_ = false;
+};
+
+TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
+  const char* codeset = nl_langinfo(CODESET);
+  utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+
+  gHaveShellModes = ::tcgetattr(gTerminalFd, &gShellModes) == 0;
+  // Before curses starts: it then leaves SIGINT, SIGTERM and SIGWINCH to these handlers instead
+  // of installing its own first (which would end the program from inside a signal handler), and
+  // installs only its SIGTSTP.
+  installSignalHandlers();
+  terminal_ = newterm(nullptr, stdout, stdin);
+  if (terminal_ == nullptr) {
+    restoreSignalHandlers();
+    throw TerminalUnavailable("cannot use the terminal (TERM=" + terminalName() + ")");
+  }
+  // A terminal that cannot place the cursor (dumb, a printing terminal) would smear the panels
+  // along one line; it is refused like a terminal that terminfo does not know. Curses has sent
+  // nothing yet.
+  if (capability("cup") == nullptr) {
+    delscreen(terminal_);
+    terminal_ = nullptr;
+    if (gHaveShellModes) ::tcsetattr(gTerminalFd, TCSANOW, &gShellModes);
+    restoreSignalHandlers();
+    throw TerminalUnavailable("cannot use the terminal (TERM=" + terminalName() +
+                              "): it cannot move the cursor");
+  }
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  // Keys are read from the descriptor here, never through curses, so curses must not look at
+  // the input while it updates the screen.
+  typeahead(-1);
+  // ^S and ^Q are keys for the program, not flow control; ^V is a key too. Interrupt and
+  // suspend stay with the terminal: they arrive as signals.
+  struct termios modes;
+  if (::tcgetattr(gTerminalFd, &modes) == 0) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    modes.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
+    ::tcsetattr(gTerminalFd, TCSANOW, &modes);
+  }
+  def_prog_mode();
+
+  // Curses sends what starts the terminal (the alternate screen, modes) with its first update;
+  // the cells are then painted here, not by curses.
+  doupdate();
+  TerminalCapabilities capabilities = currentTerminalCapabilities(has_colors());
+  colour_ = capabilities.colour;
+  painter_.emplace(std::move(capabilities), utf8_);
+  civis_ = capabilityBytes(capability("civis"));
+  cnorm_ = capabilityBytes(capability("cnorm"));
+
+  // The application keypad mode is what terminfo's key strings describe.
+  writeToTerminal(capabilityBytes(capability("smkx")));
+  decoder_ = KeyDecoder(currentTerminalKeySequences(), utf8_,
+                        escapeDelayFromEnvironment(std::getenv("ESCDELAY")));
+
+  if (const char* ss = capability("Ss"); ss != nullptr && capability("Se") != nullptr) {
+    blockCursor_ = capabilityBytes(tiparm(ss, 2));
+    underlineCursor_ = capabilityBytes(tiparm(ss, 4));
+    resetCursor_ = capabilityBytes(capability("Se"));
+  }
+
+  const char* smcup = capability("smcup");
+  const char* rmcup = capability("rmcup");
+  if (smcup == nullptr || *smcup == '\0' || rmcup == nullptr || *rmcup == '\0')
+    clearWithoutAlternateScreen_ = capabilityBytes(capability("clear"));
+
+  std::string reset = capabilityBytes(capability("sgr0")) + capabilityBytes(capability("cnorm")) +
+                      resetCursor_ + capabilityBytes(capability("rmkx")) +
+                      capabilityBytes(capability("rmcup"));
+  gResetLength = std::min(reset.size(), sizeof gResetBytes);
+  std::memcpy(gResetBytes, reset.data(), gResetLength);
+
+  followTerminalSize();
+  screen_.setFlushListener([this] { present(/*placeCursor=*/false); });
+}
+
+void TerminalPc::installSignalHandlers() {
+  if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe_[0] = wakePipe_[1] = -1;
+  gWakeFd = wakePipe_[1];
+  gTerminationSignal = 0;
+
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = onTerminationSignal;
+  for (int signalNumber : kTerminationSignals)
+    ::sigaction(signalNumber, &action, &gPreviousActions[signalNumber]);
+  action.sa_handler = onFatalSignal;
+  for (int signalNumber : kFatalSignals)
+    ::sigaction(signalNumber, &action, &gPreviousActions[signalNumber]);
+  // A resize reaches the waiting poll through the self-pipe too (curses only notices one while
+  // it reads keys itself, which it never does here).
+  gResized = 0;
+  action.sa_handler = onResize;
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGWINCH, &action, &gPreviousActions[SIGWINCH]);
+  gContinued = 0;
+  action.sa_handler = onContinue;
+  ::sigaction(SIGCONT, &action, &gPreviousActions[SIGCONT]);
+}
+
+void TerminalPc::restoreSignalHandlers() {
+  ::sigaction(SIGCONT, &gPreviousActions[SIGCONT], nullptr);
+  ::sigaction(SIGWINCH, &gPreviousActions[SIGWINCH], nullptr);
+  for (int signalNumber : kFatalSignals)
+    ::sigaction(signalNumber, &gPreviousActions[signalNumber], nullptr);
+  for (int signalNumber : kTerminationSignals)
+    ::sigaction(signalNumber, &gPreviousActions[signalNumber], nullptr);
+  gWakeFd = -1;
+  for (int& fd : wakePipe_) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+}
+
+void TerminalPc::finish(bool printScreen) {
+  if (finished_) return;
+  finished_ = true;
+  screen_.setFlushListener(nullptr);
+  writeToTerminal(resetCursor_);
+  writeToTerminal(capabilityBytes(capability("rmkx")));
+  curs_set(1);
+  endwin();
+  delscreen(terminal_);
+  terminal_ = nullptr;
+  restoreSignalHandlers();
+  std::fflush(stdout);
+  writeToTerminal(clearWithoutAlternateScreen_);
+
+  // The alternate screen is gone now (where there is none, the terminal was cleared, and what
+  // follows comes back on the rows it had); what the program left on the PC's screen (a stop
+  // notice, a fatal message) is printed where it stays readable.
+  if (!printScreen) return;
+  std::string text = textLeftOnScreen(screen_, utf8_);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void TerminalPc::throwIfTerminated() const {
+  if (int signalNumber = gTerminationSignal) throw Terminated(signalNumber);
+  if (inputClosed_) throw Terminated(SIGHUP);
+}
+
+void TerminalPc::followTerminalSize() {
+  gResized = 0;
+  int height = LINES;
+  int width = COLS;
+  struct winsize size {};
+  if (::ioctl(gTerminalFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    height = size.ws_row;
+    width = size.ws_col;
+  }
+  if (height == rows_ && width == columns_) return;
+  rows_ = height;
+  columns_ = width;
+  if (height != LINES || width != COLS) resizeterm(height, width);
+
+  // Everything is sent again: after a resize nobody knows what the terminal still shows.
+  painter_->forget();
+  cursorKnown_ = false;
+  tooSmall_ = height < TextScreen::kRows || width < TextScreen::kColumns;
+  if (tooSmall_) {
+    std::string request = "Please enlarge the terminal to 80 x 25 (it is " + std::to_string(width) +
+                          " x " + std::to_string(height) + ")";
+    request.resize(std::min(request.size(), static_cast<size_t>(width)));
+    writeToTerminal(capabilityBytes(capability("sgr0")) + capabilityBytes(capability("clear")) +
+                    request + civis_);
+  }
+}
+
+void TerminalPc::present(bool placeCursor) {
+  // A flush from inside a draw (nothing does that) would re-enter it.
+  if (finished_ || drawing_) return;
+  drawing_ = true;
+  if (gContinued) {
+    gContinued = 0;
+    painter_->forget();
+    cursorKnown_ = false;
+  }
+  if (gResized) followTerminalSize();
+  draw(placeCursor);
+  drawing_ = false;
+}
+
+void TerminalPc::draw(bool placeCursor) {
+  if (tooSmall_) return;
+  std::string out;
+  painter_->paint(screen_, out);
+  if (placeCursor) {
+    bool visible = screen_.cursorVisible();
+    bool block = screen_.cursorShape().isBlock();
+    if (visible) painter_->moveCursor(screen_.cursorRow(), screen_.cursorColumn(), out);
+    if (!cursorKnown_ || visible != cursorShown_) out += visible ? cnorm_ : civis_;
+    if (visible && !blockCursor_.empty() &&
+        (!cursorKnown_ || block != blockShown_ || !cursorShown_)) {
+      out += block ? blockCursor_ : underlineCursor_;
+      blockShown_ = block;
+    }
+    cursorKnown_ = true;
+    cursorShown_ = visible;
+  }
+  writeToTerminal(out);
+}
+
+void TerminalPc::waitForInput(int timeoutMs) {
+  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+  int ready = ::poll(fds, wakePipe_[0] >= 0 ? 2 : 1, timeoutMs);
+  if (ready <= 0) return;  // nothing, or a signal (EINTR): the caller looks at both
+  if (fds[1].revents & POLLIN) {
+    char drain[64];
+    while (::read(wakePipe_[0], drain, sizeof drain) > 0) {
+    }
+  }
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    char bytes[256];
+    ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n > 0) {
+      decoder_.feed(std::string_view(bytes, static_cast<size_t>(n)), now());
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      // The terminal has gone away: without this every poll would return at once, for ever.
+      inputClosed_ = true;
+    }
+  }
+}
+
+Key TerminalPc::nextKey() {
+  for (;;) {
+    Key key = decoder_.next(now());
+    if (key.none() || !tooSmall_) return key;
+  }
+}
+
+Key TerminalPc::poll() {
+  throwIfTerminated();
+  present(/*placeCursor=*/true);
+  if (Key key = nextKey()) return key;
+
+  int timeoutMs = -1;
+  if (auto deadline = decoder_.deadline()) {
+    auto left = (*deadline - now()).count();
+    timeoutMs = static_cast<int>(std::clamp<long long>(left, 0, 60'000));
+  }
+  waitForInput(timeoutMs);
+  throwIfTerminated();
+  present(/*placeCursor=*/true);
+  return nextKey();
+}
+
+void TerminalPc::beep() {
+  ::beep();
+}
+
+}  // namespace
+
+int runOnTerminal(const std::function<int(Pc&)>& program,
+                  const std::function<std::string()>& signalNote) {
+  // Only the character type matters here (UTF-8 or not, and curses' wide characters); loading
+  // every category of the locale costs a dozen files at each start.
+  std::setlocale(LC_CTYPE, "");
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "%s: needs a terminal: standard input and output must be one\n",
+                 program_invocation_short_name);
+    return 1;
+  }
+  std::unique_ptr<TerminalPc> pc;
+  try {
+    pc = std::make_unique<TerminalPc>(Dos::fromEnvironment());
+  } catch (const TerminalUnavailable& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+  int status = 0;
+  try {
+    status = program(*pc);
+  } catch (const Terminated& terminated) {
+    // Only the reason is left on the terminal, not the panel the signal came on.
+    pc->finish(/*printScreen=*/false);
+    if (const auto& cleanup = pc->terminationCleanup()) cleanup();
+    std::string line =
+        std::string(program_invocation_short_name) + ": " + signalReason(terminated.signal);
+    if (signalNote)
+      if (std::string note = signalNote(); !note.empty()) line += "; " + note;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return 128 + terminated.signal;
+  } catch (...) {
+    // Not handled here: the terminal is put back first so that whatever ends the program can
+    // be read, and the exception goes on.
+    pc->finish();
+    throw;
+  }
+  pc->finish();
+  return status;
+}
+
+}  // namespace platform
