@@ -15,6 +15,7 @@
 
 #include "tests/e2e/steps.h"
 #include "tests/e2e/tmux_session.h"
+#include "tests/support/export_schema.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -70,6 +71,7 @@ TEST_F(Subcommands, ExportImportShowAndCheckFromTheCommandLine) {
   EXPECT_NE(r.err.find("KRVACON_PASSWORD"), std::string::npos);
   r = run({"export"}, {{"KRVACON_PASSWORD", "secret"}});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(testing_support::exportSchemaViolations(r.out), "") << r.out;
   std::ofstream(io / "config.json") << r.out;
 
   // Into another file named on the command line, then back over CONFIG.1KR: the same bytes.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -16,7 +17,7 @@
 #include "configurator/scripting/json_schema.h"
 #include "tests/configurator/commit/commit_fixture.h"
 #include "tests/configurator/config/file_images.h"
-#include "tests/configurator/scripting/schema_check.h"
+#include "tests/support/export_schema.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -134,7 +135,7 @@ class Commands : public ::testing::Test {
       return scripting::exportCommand(drives(), options, o, e);
     });
     if (r.status == 0) {
-      EXPECT_EQ(schema_testing::violation(r.out), "") << r.out;
+      EXPECT_EQ(testing_support::exportSchemaViolations(r.out), "") << r.out;
     }
     return r;
   }
@@ -162,6 +163,38 @@ class Commands : public ::testing::Test {
 };
 
 // ---- export, then import ----
+
+// The validator every export is held to runs, and finds and places what the schema forbids.
+TEST(ExportSchema, TheValidatorPlacesWhatTheSchemaForbids) {
+  const struct {
+    const char* name;
+    const char* json;
+    const char* at;  // the start of what the validator says; empty: valid
+  } cases[] = {
+      {"the least document", R"({"version": 1, "configPassword": "X"})", ""},
+      {"no version", R"({"configPassword": "X"})", "\"\": "},
+      {"another version", R"({"version": 2, "configPassword": "X"})", "\"/version\": "},
+      {"a name the schema does not have",
+       R"({"version": 1, "configPassword": "X", "colour": "RED"})", "\"\": "},
+      {"a number for a text",
+       R"({"version": 1, "configPassword": "X",
+           "users": [{"userId": "A", "logonPassword": "P", "storageSize": 512}]})",
+       "\"/users/0/storageSize\": "},
+      {"a device of no kind",
+       R"({"version": 1, "configPassword": "X", "users": [{"userId": "A", "logonPassword": "P",
+           "storageSize": "512", "devices": [{"kind": "disk"}]}]})",
+       "\"/users/0/devices/0\": "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string said = testing_support::exportSchemaViolations(c.json);
+    if (*c.at == '\0') {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_TRUE(said.starts_with(c.at)) << said;
+    }
+  }
+}
 
 TEST_F(Commands, ExportThenImportGivesBackTheSameBytes) {
   const struct {
