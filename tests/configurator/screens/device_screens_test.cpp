@@ -280,7 +280,7 @@ class DeviceScreens : public screens_testing::ScreenTest,
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DeviceScreens, ::testing::Values(&kMinidisk, &kLink),
-                         [](const auto& info) { return std::string(info.param->name); });
+                         [](const auto& kindInfo) { return std::string(kindInfo.param->name); });
 
 // ---- Update: the checks ----
 
