@@ -65,6 +65,7 @@ else()
   set(terminal "#include \"platform/terminal/terminal_pc.h\"")
   probe("an include in a new folder with no rule" configurator/widgets/widget.h
         "#include \"platform/pc/pc.h\"")
+  probe("a source at the top of the tree" probe.cpp "#include \"platform/pc/pc.h\"")
   probe("an include in a new folder under a ruled one" platform/dos/posix/posix.cpp
         "#include \"platform/dos/dos.h\"")
   probe("the real terminal from the DOS files" platform/dos "${terminal}")
