@@ -15,7 +15,7 @@
 
 #include "tests/e2e/steps.h"
 #include "tests/e2e/tmux_session.h"
-#include "tests/support/export_schema.h"
+#include "tests/support/json_schemas.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

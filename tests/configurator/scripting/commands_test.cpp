@@ -17,7 +17,7 @@
 #include "configurator/scripting/json_schema.h"
 #include "tests/configurator/commit/commit_fixture.h"
 #include "tests/configurator/config/file_images.h"
-#include "tests/support/export_schema.h"
+#include "tests/support/json_schemas.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

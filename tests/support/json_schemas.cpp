@@ -1,4 +1,4 @@
-#include "tests/support/export_schema.h"
+#include "tests/support/json_schemas.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,14 +13,14 @@ extern char** environ;
 
 namespace testing_support {
 
-std::string exportSchemaViolations(const std::string& json) {
+std::string schemaViolations(const std::string& json, const std::string& schemaFile) {
   TempFolder io;
   io.write("document.json", json);
   const std::string document = (io / "document.json").string();
   const std::string said = (io / "said").string();
   std::string python = KORVA_PYTHON3;
   std::string script = KORVA_JSON_VALIDATOR;
-  std::string schema = KORVA_EXPORT_SCHEMA;
+  std::string schema = std::string(KORVA_DOC_DIR) + "/" + schemaFile;
   std::string documentArgument = document;
   char* argv[] = {python.data(), script.data(), schema.data(), documentArgument.data(), nullptr};
 
