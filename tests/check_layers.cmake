@@ -73,10 +73,11 @@ layer(installer
       SYSTEM CLI/CLI.hpp cstdio filesystem iostream)
 layer(installer/main.cpp MAY platform/terminal/terminal_pc.h)
 
-# ---- Tests, benchmarks and fuzz targets: any of the project, any system header ----
+# ---- Tests, benchmarks and fuzz targets: any of the project (the benchmarks the tests' helpers
+# too), any system header ----
 set(everything platform/** configurator/** installer/** build_settings.h)
 layer(tests/** MAY ${everything} tests/** SYSTEM *)
-layer(bench MAY ${everything} bench SYSTEM *)
+layer(bench MAY ${everything} bench tests/** SYSTEM *)
 layer(fuzz MAY ${everything} SYSTEM *)
 
 # ---- The check ----
