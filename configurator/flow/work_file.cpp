@@ -44,9 +44,32 @@ Reservation reserveWorkFile(screens::Session& session, platform::DriveLock& lock
   using platform::DosError;
   platform::TextScreen& screen = session.pc.screen();
   platform::Dos& dos = session.pc.dos();
-  if (dos.lockDrive('C', lock) == DosError::InUse) {
-    reportInUse(screen);
-    return Reservation::InUse;
+  switch (dos.lockDrive('C', lock)) {
+    case DosError::InUse:
+      reportInUse(screen);
+      return Reservation::InUse;
+    case DosError::NotLocked:
+      screen.writeLine(platform::lockRefusal("Drive C:", lock));
+      screen.writeLine(platform::kUnlockedHint);
+      return Reservation::InUse;
+    default:
+      break;
+  }
+  if (!lock.held() && !lock.failure().empty()) {
+    // Gone on without the lock at the user's request: said before anything is touched.
+    screen.writeLine("Warning: " + platform::lockWarning("Drive C:", lock));
+    screen.writeLine(platform::kUnlockedRisk);
+    screen.writeLine("OK to go on? Y/N");
+    if (!session.forms.readYesOrNo()) {
+      exitProgram(session);
+      return Reservation::Declined;
+    }
+    screen.clear();
+  }
+  // A link of the work file's name is refused as it stands, never followed to what it names.
+  if (const DosError own = dos.probeOwnName(config::kWorkFileName); notOurs(own)) {
+    reportNotOurs(screen, own);
+    return Reservation::Failed;
   }
   bool problemReported = false;
   const commit::FileCheck found =

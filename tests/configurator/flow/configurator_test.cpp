@@ -157,7 +157,7 @@ TEST_F(ConfiguratorTest, AWorkFileInUseByAnotherRunIsLeftAlone) {
   platform::DriveLock held;
   ASSERT_EQ(other.lockDrive('C', held), DosError::None);
   EXPECT_EQ(run(""), 1);
-  EXPECT_EQ(row(1).substr(0, 41), "Another configurator is using this drive.")
+  EXPECT_EQ(row(1).substr(0, 48), "A configurator or installer is using this drive.")
       << pc.screen().dump();
   EXPECT_FALSE(screenShows("OK to overwrite?"));
   EXPECT_EQ(tp.c.read("CONFIG.UT1"), "the other run's");

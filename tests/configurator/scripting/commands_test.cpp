@@ -369,7 +369,7 @@ TEST_F(Commands, ImportLeavesTheFileToAConfiguratorRunningOnTheDrive) {
   ASSERT_EQ(running.lockDrive('C', held), platform::DosError::None);
   const Outcome r = import(scripting::exportConfiguration(largest()));
   EXPECT_EQ(r.status, scripting::kCommandFileError);
-  EXPECT_EQ(lines(r.err), faults({"Another configurator is using this drive.",
+  EXPECT_EQ(lines(r.err), faults({"A configurator or installer is using this drive.",
                                   cPath() + " has not been changed."}));
   EXPECT_TRUE(file() == before);
   EXPECT_EQ(t.machine.c.read("CONFIG.UT1"), std::string(49664, ' '));
