@@ -257,8 +257,9 @@ DosError Dos::remove(std::string_view name) const {
 }
 
 // The rename of a file system that has no rename that refuses to replace.
-static DosError linkThenUnlink(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::link(from.c_str(), to.c_str()) != 0) {
+static DosError linkThenUnlink(const std::filesystem::path& from, const std::filesystem::path& to,
+                               const HostCalls& calls) {
+  if (calls.link(from.c_str(), to.c_str()) != 0) {
     const int error = errno;
     // No hard links either (a FAT file system): only a rename is left, made right after looking.
     if (error != EPERM && error != EXDEV && error != ENOTSUP && error != EMLINK)
@@ -297,7 +298,8 @@ DosError Dos::rename(std::string_view from, std::string_view to) const {
                           RENAME_NOREPLACE) != 0) {
     const int error = errno;
     if (error == EINVAL || error == ENOSYS || error == ENOTSUP)
-      e = linkThenUnlink(*source.existing, newPath);  // the file system knows no such rename
+      e = linkThenUnlink(*source.existing, newPath,
+                         hostCalls);  // the file system knows no such rename
     else
       e = fromErrno(error, true);
   }

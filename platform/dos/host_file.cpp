@@ -103,6 +103,10 @@ int systemStatvfs(const char* path, struct statvfs* st) {
   return ::statvfs(path, st);
 }
 
+int systemLink(const char* from, const char* to) {
+  return ::link(from, to);
+}
+
 int systemRenameat2(int fromFolder, const char* from, int toFolder, const char* to,
                     unsigned flags) {
   return ::renameat2(fromFolder, from, toFolder, to, flags);

@@ -26,6 +26,7 @@ int systemFsync(int fd);
 int systemOpenFolder(const char* path, int flags);
 int systemFlock(int fd, int operation);
 int systemStatvfs(const char* path, struct statvfs* st);
+int systemLink(const char* from, const char* to);
 int systemRenameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags);
 
 // System calls whose effect no test can see on the disk afterwards (a flush leaves nothing to
@@ -37,8 +38,10 @@ struct HostCalls {
   std::function<int(const char* path, int flags)> openFolder = systemOpenFolder;
   std::function<int(int fd, int operation)> flock = systemFlock;
   std::function<int(const char* path, struct statvfs* st)> statvfs = systemStatvfs;
+  // The rename that refuses to replace, and the link that stands in for it where it is missing.
   std::function<int(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)>
       renameat2 = systemRenameat2;
+  std::function<int(const char* from, const char* to)> link = systemLink;
 };
 
 // An open file. Move-only; closes itself when destroyed.
