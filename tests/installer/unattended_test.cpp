@@ -515,9 +515,14 @@ TEST(InstallerLock, GoingOnWithoutTheLockIsAskedOnTheScreen) {
     errno = EACCES;
     return -1;
   };
-  tp.pc->keys("xq");
+  std::string shown;
+  tp.pc->meanwhile([&] { shown = tp.pc->screen().text(); }).keys("xq");
   EXPECT_EQ(installer::Installer(*tp.pc).run(), 20);
   EXPECT_EQ(tp.pc->keysLeft(), 0u);
+  for (const char* line : {"warning: Drive C: is not locked: access denied.",
+                           "Another program may write it at the same time.",
+                           "Press ENTER to go on, or Q to quit with nothing changed."})
+    EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
   EXPECT_TRUE(std::filesystem::is_empty(tp.c.path()));
 }
 
