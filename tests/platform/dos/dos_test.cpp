@@ -749,5 +749,26 @@ TEST(DriveLocks, ALockThatCannotBeTakenIsRefusedWithItsReason) {
   EXPECT_EQ(second.failure(), "");
 }
 
+// The one switch both programs read to go on without a lock that cannot be taken.
+TEST(DriveLocks, KorvaUnlockedSetTo1GoesOnWithoutALockThatCannotBeTaken) {
+  const char* const name = "KORVA_UNLOCKED";
+  const char* saved = std::getenv(name);
+  const std::string before = saved ? saved : "";
+  const std::pair<const char*, bool> cases[] = {
+      {nullptr, false}, {"", false}, {"0", false}, {"1", true}};
+  for (const auto& [value, goesOn] : cases) {
+    SCOPED_TRACE(value ? value : "(not set)");
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+    EXPECT_EQ(Dos::fromEnvironment().goOnUnlocked, goesOn);
+  }
+  if (saved)
+    ::setenv(name, before.c_str(), 1);
+  else
+    ::unsetenv(name);
+}
+
 }  // namespace
 }  // namespace platform
