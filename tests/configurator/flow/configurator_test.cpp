@@ -219,6 +219,29 @@ TEST_F(ConfiguratorTest, ADriveThatCannotBeLockedIsRefusedUnlessToldToGoOn) {
   }
 }
 
+// C: not ready at the start has no lock to take; when it becomes ready at the question about it,
+// the lock is taken then, before the work file is looked at or written.
+TEST_F(ConfiguratorTest, ADriveThatBecomesReadyAtTheRetryIsLockedBeforeItIsWritten) {
+  testing_support::TempFolder outer;
+  platform::Dos::Folders folders;
+  folders[2] = outer / "C";
+  platform::MemoryPc later{platform::Dos(folders)};
+  platform::Dos other(folders);
+  platform::DriveLock held;
+  later
+      .meanwhile([&] {
+        std::filesystem::create_directory(outer / "C");
+        ASSERT_EQ(other.lockDrive('C', held), DosError::None);
+      })
+      .keys("n");
+  EXPECT_EQ(flow::runConfigurator(later), flow::kExitFailed) << later.screen().dump();
+  EXPECT_EQ(later.keysLeft(), 0u);
+  EXPECT_NE(later.screen().text().find("A configurator or installer is using this drive."),
+            std::string::npos)
+      << later.screen().dump();
+  EXPECT_TRUE(std::filesystem::is_empty(outer / "C"));
+}
+
 TEST_F(ConfiguratorTest, AWorkFileThatIsNoFileOfOursIsRefusedAndLeftAsItIs) {
   testing_support::TempFolder outside;
   outside.write("victim", "precious");
