@@ -44,8 +44,8 @@ DosError DriveLock::take(const std::filesystem::path& folder, const HostCalls& c
   int fd = calls.openFolder(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     const DosError error = fromErrno(errno, false);
-    if (error == DosError::FileNotFound)
-      return cannot(std::string(describe(DosError::DriveNotReady)));
+    // No folder, nothing to lock and nothing to write in: what comes next says so.
+    if (error == DosError::FileNotFound) return DosError::DriveNotReady;
     return cannot(std::string(describe(error)));
   }
   while (calls.flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -31,8 +31,9 @@ class DriveLock {
   ~DriveLock();
 
   // Takes the lock on the folder without waiting, in place of any lock this one held: InUse when
-  // another holds it. Where it cannot be taken for any other reason, NotLocked with the reason in
-  // failure(); unless `goOnUnlocked`, which makes that None with nothing held (the caller warns).
+  // another holds it, DriveNotReady when there is no such folder. Where it cannot be taken for any
+  // other reason, NotLocked with the reason in failure(); unless `goOnUnlocked`, which makes that
+  // None with nothing held (the caller warns).
   DosError take(const std::filesystem::path& folder, const HostCalls& calls = {},
                 bool goOnUnlocked = false);
   bool held() const { return fd_ >= 0; }

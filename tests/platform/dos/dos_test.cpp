@@ -747,6 +747,10 @@ TEST(DriveLocks, ALockThatCannotBeTakenIsRefusedWithItsReason) {
   EXPECT_TRUE(first.covers(c.path() / "."));
   EXPECT_EQ(second.take(c.path(), {}, true), DosError::InUse);  // never gone on past a holder
   EXPECT_EQ(second.failure(), "");
+  // No folder: nothing to lock, and nothing to write there either.
+  EXPECT_EQ(second.take(c.path() / "gone"), DosError::DriveNotReady);
+  EXPECT_FALSE(second.held());
+  EXPECT_EQ(second.failure(), "");
 }
 
 // The one switch both programs read to go on without a lock that cannot be taken.
