@@ -291,7 +291,14 @@ DosError Dos::rename(std::string_view from, std::string_view to) const {
     return e;
   if (DosError e = fault(FileOp::Rename, source.name); e != DosError::None) return e;
   if (!source.existing) return DosError::FileNotFound;
-  if (destination.existing) return DosError::FileExists;
+  if (destination.existing) {
+    // The listing may keep a name another program has deleted since it was read: looked at now.
+    struct stat st {};
+    if (::lstat(destination.existing->c_str(), &st) == 0 || errno != ENOENT)
+      return DosError::FileExists;
+    forget(destination.name);
+    destination.existing.reset();
+  }
   const std::filesystem::path newPath = destination.target();
   DosError e = DosError::None;
   if (hostCalls.renameat2(AT_FDCWD, source.existing->c_str(), AT_FDCWD, newPath.c_str(),

@@ -194,6 +194,16 @@ TEST_F(DosDrives, OwnCreatesRenamesAndDeletesAreSeenAtOnceAndOthersFilesAfterARe
   EXPECT_EQ(dos.rename("D.DAT", "B.DAT"), DosError::None);
   ASSERT_EQ(dos.remove("B.DAT"), DosError::None);
 
+  // A name another program deleted is free too, for a rename onto it.
+  c.write("GONE.DAT", "deleted by another program");
+  c.write("MINE.DAT", "mine");
+  dos.rereadFolders();
+  EXPECT_EQ(dos.fileLength("GONE.DAT", bytes), DosError::None);
+  fs::remove(c / "GONE.DAT");
+  EXPECT_EQ(dos.rename("MINE.DAT", "GONE.DAT"), DosError::None);
+  EXPECT_EQ(c.read("GONE.DAT"), "mine");
+  ASSERT_EQ(dos.remove("GONE.DAT"), DosError::None);
+
   c.write("other.dat", "made by another program");
   dos.rereadFolders();
   EXPECT_EQ(dos.fileLength("OTHER.DAT", bytes), DosError::None);
