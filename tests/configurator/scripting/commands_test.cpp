@@ -474,6 +474,22 @@ TEST_F(Commands, AnImportAllocatingElsewhereHoldsEveryDriveItAllocatesOn) {
   EXPECT_TRUE(t.machine.a.exists("MAINT.192"));
 }
 
+// Two drives of one folder are one lock: the import does not refuse itself.
+TEST_F(Commands, AnImportAllocatingOnADriveOfItsOwnFolderLocksItOnce) {
+  Configuration c = workedExample();
+  c.entry(0, 2) = {"M", "192", "D", "10", "W", "", "", ""};
+  writeConfiguration(c);
+  platform::Dos::Folders folders = t.machine.folders();
+  folders[3] = t.machine.c.path();  // D: is C:'s folder
+  platform::Dos sameFolder(folders);
+  std::istringstream in(scripting::exportConfiguration(c));
+  scripting::ImportOptions options{"-", {}, true, password(), &in};
+  std::ostringstream out, err;
+  EXPECT_EQ(scripting::importCommand(sameFolder, options, out, err), 0) << err.str();
+  EXPECT_TRUE(exists("MAINT.191"));
+  EXPECT_TRUE(exists("MAINT.192"));
+}
+
 // ---- the password ----
 
 TEST_F(Commands, AWrongOrMissingPasswordChangesNothingAndShowsNothing) {
