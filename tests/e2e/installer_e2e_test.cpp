@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -221,6 +222,35 @@ TEST_F(InstallerOnTerminal, TerminalsWithoutAnAlternateScreenAreClearedAtTheEndU
     }
     fs::remove(c / "KN.1KR");
   }
+}
+
+// The configurator at its password panel holds C: for its whole run: the installer, on the screens
+// or run from a script, changes nothing there and says why, with a status of its own.
+TEST_F(InstallerOnTerminal, AConfiguratorRunningOnCKeepsTheInstallerOut) {
+  write(c / "CONFIG.1KR", "the configuration");
+  SessionOptions configurator;
+  configurator.program = KORVA_PROGRAM_KRVACON;
+  configurator.environment = {{"KORVA_DRIVE_C", c.string()}};
+  configurator.workingDirectory = c;
+  TmuxSession running(configurator);
+  ASSERT_TRUE(running.waitFor("To continue, press ENTER."));
+  ASSERT_TRUE(fs::exists(c / "CONFIG.UT1"));
+  for (bool onScreen : {true, false}) {
+    SCOPED_TRACE(onScreen ? "the screens" : "run");
+    SessionOptions options = installer();
+    if (!onScreen) options.arguments = {"run", "--rename", "CONFIG.1KR=CONFIG.OLD", "--save-all"};
+    TmuxSession second(options);
+    ASSERT_TRUE(second.waitForExit());
+    EXPECT_EQ(second.exitStatus(), 28);
+    EXPECT_NE(second.transcript().find("A configurator or installer is using this drive."),
+              std::string::npos)
+        << second.transcript();
+    EXPECT_EQ(read(c / "CONFIG.1KR"), "the configuration");
+    EXPECT_FALSE(fs::exists(c / "CONFIG.OLD"));
+    EXPECT_FALSE(fs::exists(c / "TKRVALC.BAT"));
+  }
+  running.signal(SIGTERM);
+  ASSERT_TRUE(running.waitForExit());
 }
 
 }  // namespace

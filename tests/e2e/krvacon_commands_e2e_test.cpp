@@ -181,7 +181,7 @@ TEST_F(Subcommands, OfManyImportsAtOnceOneIsKeptAndOnlyItSaysWritten) {
     } else {
       EXPECT_EQ(imports[i].status, 2);
       EXPECT_EQ(out, "");
-      EXPECT_EQ(err, "krvacon: Another configurator is using this drive.\nkrvacon: " +
+      EXPECT_EQ(err, "krvacon: A configurator or installer is using this drive.\nkrvacon: " +
                          (c / "CONFIG.1KR").string() + " has not been changed.\n");
     }
   }

@@ -54,7 +54,7 @@ TEST(ConfiguratorOnTerminal, ASecondRunOnTheDriveIsRefusedWhileTheFirstRuns) {
     TmuxSession second(configurator(drive));
     ASSERT_TRUE(second.waitForExit());
     EXPECT_EQ(second.exitStatus(), 1);
-    EXPECT_NE(second.transcript().find("Another configurator is using this drive."),
+    EXPECT_NE(second.transcript().find("A configurator or installer is using this drive."),
               std::string::npos)
         << second.transcript();
     EXPECT_EQ(second.transcript().find("OK to overwrite?"), std::string::npos);
