@@ -1,13 +1,16 @@
 #pragma once
 // What the terminal is sent to show the PC's screen: the changed cells only, each run reached by
 // the cheapest cursor move the terminal's terminfo entry offers, and each attribute change in the
-// fewest bytes its capabilities allow. Curses' own screen update is not used for the cells: it
-// resets the colours after every update and sends the character set with every attribute, which
-// made a message line more than twice the bytes it needs.
+// fewest bytes its capabilities allow. Blank runs are erased (ECH, EL, ED) where the terminal
+// erases in black, and rows that moved up are moved by the terminal's own scroll where that and
+// the rows it brings in cost less than painting them again. Curses' own screen update is not used
+// for the cells: it resets the colours after every update and sends the character set with every
+// attribute, which made a message line more than twice the bytes it needs.
 
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/pc/screen.h"
 
@@ -18,7 +21,8 @@ namespace platform {
 struct TerminalCapabilities {
   std::string cup, home, clear, cr, lf;
   std::string cud, cud1, cuu, cuu1, cuf, cuf1, cub, cub1, hpa, vpa;
-  std::string el, rep;
+  std::string el, ed, ech, rep;
+  std::string ind, indn, csr, dl, dl1, il, il1;  // scrolling
   std::string sgr0, sgr, bold, blink, rev, setaf, setab;
   bool bce = false;   // erasing fills with the current background
   bool xenl = false;  // the cursor waits at the right margin until the next character
@@ -62,8 +66,22 @@ class TerminalPainter {
   // Cells first..last of a row written again as the terminal shows them, when they are in the
   // rendition in force: a cheap way to step over them.
   std::optional<std::string> rewrite(int row, int first, int last) const;
-  std::string bestMove(int row, int column) const;
+  std::string bestMove(int row, int column) const { return bestMove(row_, column_, row, column); }
+  std::string bestMove(int fromRow, int fromColumn, int row, int column) const;
   void startFromNothing(std::string& out);
+  void paintCells(const TextScreen& screen, std::string& out);
+
+  // Rows top..bottom moved up by `by` rows, and how the terminal is told.
+  enum class ScrollWith { LineFeeds, DeleteLines, DeleteAndInsert, Region };
+  struct Scroll {
+    int top, bottom, by;
+    ScrollWith with;
+  };
+  // Scrolls that would bring rows the terminal shows to where the screen has them now.
+  std::vector<Scroll> scrollCandidates(const TextScreen& screen) const;
+  // Sends the scroll and moves what the painter knows of the cells with it; false when the
+  // terminal cannot do it that way.
+  bool scrollRows(const Scroll& how, const TextScreen& screen, std::string& out);
 
   TerminalCapabilities caps_;
   bool utf8_;
