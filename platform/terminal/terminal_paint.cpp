@@ -80,6 +80,12 @@ std::optional<std::string> times(const std::string& piece, int n) {
   return repeated(piece, n);
 }
 
+// A single-step move repeated: past 16 bytes a parametric or absolute move always serves.
+std::optional<std::string> steps(const std::string& piece, int n) {
+  if (piece.empty() || piece.size() * static_cast<size_t>(n) > 16) return std::nullopt;
+  return repeated(piece, n);
+}
+
 }  // namespace
 
 TerminalCapabilities currentTerminalCapabilities(bool colour) {
@@ -136,7 +142,37 @@ bool terminfoCapabilities(const char* terminalName, TerminalCapabilities& out) {
 }
 
 TerminalPainter::TerminalPainter(TerminalCapabilities capabilities, bool utf8)
-    : caps_(std::move(capabilities)), utf8_(utf8) {}
+    : caps_(std::move(capabilities)), utf8_(utf8) {
+  auto x = std::make_shared<Expansions>();
+  auto table = [](const std::string& format, int count) {
+    std::vector<std::optional<std::string>> values(static_cast<size_t>(count));
+    if (!format.empty())
+      for (int n = 0; n < count; ++n) values[static_cast<size_t>(n)] = expand(format, {n});
+    return values;
+  };
+  constexpr int kRows = TextScreen::kRows;
+  constexpr int kColumns = TextScreen::kColumns;
+  x->cup.resize(kRows * kColumns);
+  if (!caps_.cup.empty())
+    for (int row = 0; row < kRows; ++row)
+      for (int column = 0; column < kColumns; ++column)
+        x->cup[static_cast<size_t>(row * kColumns + column)] = expand(caps_.cup, {row, column});
+  x->cud = table(caps_.cud, kRows);
+  x->cuu = table(caps_.cuu, kRows);
+  x->cuf = table(caps_.cuf, kColumns);
+  x->cub = table(caps_.cub, kColumns);
+  x->hpa = table(caps_.hpa, kColumns);
+  x->vpa = table(caps_.vpa, kRows);
+  x->ech = table(caps_.ech, kColumns + 1);
+  x->cr = expand(caps_.cr);
+  x->home = expand(caps_.home);
+  x->el = expand(caps_.el);
+  x->ed = expand(caps_.ed);
+  for (int attribute = 0; attribute < 256; ++attribute)
+    x->renditions[static_cast<size_t>(attribute)] =
+        computeRendition(static_cast<uint8_t>(attribute));
+  x_ = std::move(x);
+}
 
 void TerminalPainter::forget() {
   shownValid_ = false;
@@ -145,7 +181,7 @@ void TerminalPainter::forget() {
   renditionKnown_ = false;
 }
 
-TerminalPainter::Rendition TerminalPainter::renditionOf(uint8_t attribute) const {
+TerminalPainter::Rendition TerminalPainter::computeRendition(uint8_t attribute) const {
   Rendition r;
   r.bold = (attribute & 0x08) != 0 && !caps_.bold.empty();
   r.blink = (attribute & 0x80) != 0 && !caps_.blink.empty();
@@ -222,12 +258,16 @@ std::string TerminalPainter::glyph(uint8_t code) const {
 }
 
 std::optional<std::string> TerminalPainter::rewrite(int row, int first, int last) const {
-  if (!shownValid_ || !renditionKnown_) return std::nullopt;
+  // Longer than any cursor move: not worth building.
+  constexpr size_t kLongest = 16;
+  if (!shownValid_ || !renditionKnown_ || last - first + 1 > static_cast<int>(kLongest))
+    return std::nullopt;
   std::string out;
   for (int c = first; c <= last; ++c) {
     const Cell& cell = shown_[(row - 1) * TextScreen::kColumns + (c - 1)];
     if (!(renditionOf(cell.attribute) == rendition_)) return std::nullopt;
     out += glyph(cell.ch);
+    if (out.size() > kLongest) return std::nullopt;
   }
   return out;
 }
@@ -235,16 +275,15 @@ std::optional<std::string> TerminalPainter::rewrite(int row, int first, int last
 std::string TerminalPainter::bestMove(int fromRow, int fromColumn, int row, int column) const {
   if (row == fromRow && column == fromColumn) return {};
   std::optional<std::string> absolute;
-  if (!caps_.cup.empty()) absolute = expand(caps_.cup, {row - 1, column - 1});
-  if (row == 1 && column == 1 && !caps_.home.empty())
-    absolute = shortest({absolute, expand(caps_.home)});
+  absolute = at(x_->cup, (row - 1) * TextScreen::kColumns + column - 1);
+  if (row == 1 && column == 1 && !caps_.home.empty()) absolute = shortest({absolute, x_->home});
   if (fromRow == 0) return absolute.value_or(std::string());
 
   // At the right margin a carriage return comes first; from there every move is sure.
   std::string prefix;
   if (fromColumn == 0) {
     if (caps_.cr.empty()) return absolute.value_or(std::string());
-    prefix = expand(caps_.cr);
+    prefix = x_->cr;
     fromColumn = 1;
   }
 
@@ -255,11 +294,10 @@ std::string TerminalPainter::bestMove(int fromRow, int fromColumn, int row, int 
   } else if (down > 0) {
     // A line feed may become CR LF on the way out, so it only moves down as such.
     std::optional<std::string> single;
-    if (caps_.cud1 != "\n") single = times(caps_.cud1, down);
-    rowMove = shortest({parametric(caps_.cud, down), single, parametric(caps_.vpa, row - 1)});
+    if (caps_.cud1 != "\n") single = steps(caps_.cud1, down);
+    rowMove = shortest({at(x_->cud, down), single, at(x_->vpa, row - 1)});
   } else {
-    rowMove = shortest(
-        {parametric(caps_.cuu, -down), times(caps_.cuu1, -down), parametric(caps_.vpa, row - 1)});
+    rowMove = shortest({at(x_->cuu, -down), steps(caps_.cuu1, -down), at(x_->vpa, row - 1)});
   }
 
   std::optional<std::string> columnMove;
@@ -267,25 +305,25 @@ std::string TerminalPainter::bestMove(int fromRow, int fromColumn, int row, int 
   if (right == 0) {
     columnMove = std::string();
   } else if (right > 0) {
-    columnMove = shortest({parametric(caps_.cuf, right), times(caps_.cuf1, right),
-                           rewrite(row, fromColumn, column - 1)});
+    columnMove = shortest(
+        {at(x_->cuf, right), steps(caps_.cuf1, right), rewrite(row, fromColumn, column - 1)});
   } else {
-    columnMove = shortest({parametric(caps_.cub, -right), times(caps_.cub1, -right)});
+    columnMove = shortest({at(x_->cub, -right), steps(caps_.cub1, -right)});
   }
-  columnMove = shortest({columnMove, parametric(caps_.hpa, column - 1)});
+  columnMove = shortest({columnMove, at(x_->hpa, column - 1)});
   if (!caps_.cr.empty() && fromColumn != 1) {
     std::optional<std::string> fromStart =
         column == 1 ? std::optional<std::string>(std::string())
-                    : shortest({parametric(caps_.cuf, column - 1), times(caps_.cuf1, column - 1),
+                    : shortest({at(x_->cuf, column - 1), steps(caps_.cuf1, column - 1),
                                 rewrite(row, 1, column - 1)});
-    if (fromStart) columnMove = shortest({columnMove, expand(caps_.cr) + *fromStart});
+    if (fromStart) columnMove = shortest({columnMove, x_->cr + *fromStart});
   }
 
   std::optional<std::string> relative;
   if (rowMove && columnMove) relative = prefix + *rowMove + *columnMove;
   // To the start of a lower row: carriage return and line feeds.
   if (column == 1 && down > 0 && caps_.cud1 == "\n" && !caps_.cr.empty())
-    relative = shortest({relative, expand(caps_.cr) + repeated("\n", down)});
+    relative = shortest({relative, x_->cr + repeated("\n", down)});
   return shortest({absolute, relative}).value_or(std::string());
 }
 
@@ -386,27 +424,40 @@ std::vector<TerminalPainter::Scroll> TerminalPainter::scrollCandidates(
                    [](const Run& a, const Run& b) { return a.saved > b.saved; });
   if (runs.size() > 4) runs.resize(4);
 
-  // Rows need not match whole: a panel whose frame moved up a row keeps most of its cells. The
-  // two distances that would leave the most changed cells right are tried on the whole screen.
-  std::vector<std::pair<int, int>> cellsSaved;  // (cells, distance)
+  // Rows need not match whole: a panel whose frame moved up a row keeps most of its cells. Each
+  // distance is scored twice: by the cells other than blanks that a scroll of the whole screen
+  // would make right, and by all it would make right (the blanks it brings in too, where they
+  // show black) less those it would spoil. The three best of each are tried.
+  const bool blanksShowBlack = caps_.bce || !caps_.colour;
+  std::vector<std::pair<int, int>> byText, byAll;  // (cells, distance)
   for (int by = 1; by < kRows; ++by) {
-    int cells = 0;
-    for (int row = 1; row + by <= kRows; ++row) {
+    int text = 0;
+    int all = 0;
+    for (int row = 1; row <= kRows; ++row) {
       if (!changed[row]) continue;
-      const Cell* from = shownRow(row + by);
       const Cell* now = shownRow(row);
+      const Cell* from = row + by <= kRows ? shownRow(row + by) : nullptr;
       for (int c = 1; c <= kColumns; ++c) {
         const Cell& wanted = screen.at(row, c);
-        cells += !(now[c - 1] == wanted) && from[c - 1] == wanted && !(wanted == kBlank);
+        const bool rightNow = now[c - 1] == wanted;
+        const bool rightAfter = from ? from[c - 1] == wanted : blanksShowBlack && wanted == kBlank;
+        all += static_cast<int>(rightAfter) - static_cast<int>(rightNow);
+        text += rightAfter && !rightNow && !(wanted == kBlank);
       }
     }
-    if (cells >= kColumns / 4) cellsSaved.push_back({cells, by});
+    if (text >= kColumns / 4) byText.push_back({text, by});
+    if (all >= kColumns / 4) byAll.push_back({all, by});
   }
-  std::sort(cellsSaved.rbegin(), cellsSaved.rend());
-  if (cellsSaved.size() > 2) cellsSaved.resize(2);
+  std::vector<int> distances;
+  for (auto* scored : {&byText, &byAll}) {
+    std::sort(scored->rbegin(), scored->rend());
+    for (size_t i = 0; i < scored->size() && i < 3; ++i)
+      if (std::find(distances.begin(), distances.end(), (*scored)[i].second) == distances.end())
+        distances.push_back((*scored)[i].second);
+  }
 
   std::vector<Scroll> out;
-  for (auto [cells, by] : cellsSaved)
+  for (int by : distances)
     for (ScrollWith with : {ScrollWith::LineFeeds, ScrollWith::DeleteLines})
       out.push_back({1, kRows, by, with});
   for (const Run& run : runs) {
@@ -548,12 +599,12 @@ void TerminalPainter::paintCells(const TextScreen& screen, std::string& out) {
         for (int r = row; r <= lastRow; ++r)
           for (int c = r == row ? column : 1; c <= TextScreen::kColumns; ++c)
             changed += everything || !(shown_[(r - 1) * TextScreen::kColumns + c - 1] == kBlank);
-        const std::string& eraseBytes = toTheEnd ? caps_.ed : caps_.el;
-        std::string erase = bestMove(row, column) + toNormal() + expand(eraseBytes);
+        const std::string& eraseBytes = toTheEnd ? x_->ed : x_->el;
+        std::string erase = bestMove(row, column) + toNormal() + eraseBytes;
         if (static_cast<int>(erase.size()) < changed) {
           moveCursor(row, column, out);
           setRendition(normal, out);
-          out += expand(eraseBytes);
+          out += eraseBytes;
           std::fill(shownRow + column - 1, shown_.data() + lastRow * TextScreen::kColumns, kBlank);
           if (toTheEnd) {
             shownValid_ = true;
@@ -576,7 +627,7 @@ void TerminalPainter::paintCells(const TextScreen& screen, std::string& out) {
         for (int c = lastChanged + 1; c <= TextScreen::kColumns && next == 0; ++c)
           if (changedAt(c)) next = c;
         if (count >= 3) {
-          const std::string erase = expand(caps_.ech, {count});
+          const std::string erase = at(x_->ech, count).value_or(std::string());
           size_t written = static_cast<size_t>(count);
           if (!caps_.rep.empty())
             written = std::min(written, 1 + expand(caps_.rep, {' ', count - 1}).size());

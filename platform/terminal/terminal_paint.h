@@ -8,6 +8,7 @@
 // attribute, which made a message line more than twice the bytes it needs.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,7 +60,8 @@ class TerminalPainter {
     bool reverse = false;
     bool operator==(const Rendition&) const = default;
   };
-  Rendition renditionOf(uint8_t attribute) const;
+  Rendition computeRendition(uint8_t attribute) const;
+  Rendition renditionOf(uint8_t attribute) const { return x_->renditions[attribute]; }
   std::string changeRendition(const Rendition& to) const;
   void setRendition(const Rendition& to, std::string& out);
   std::string glyph(uint8_t code) const;
@@ -83,7 +85,21 @@ class TerminalPainter {
   // terminal cannot do it that way.
   bool scrollRows(const Scroll& how, const TextScreen& screen, std::string& out);
 
+  // The parametric capabilities expanded once for every value a move or an erase can take (a
+  // move is weighed many times per update); shared by the copies a paint tries scrolls on.
+  struct Expansions {
+    std::vector<std::optional<std::string>> cup, cud, cuu, cuf, cub, hpa, vpa, ech;
+    std::string cr, home, el, ed;
+    std::array<Rendition, 256> renditions;
+  };
+  static std::optional<std::string> at(const std::vector<std::optional<std::string>>& table,
+                                       int n) {
+    return n >= 0 && static_cast<size_t>(n) < table.size() ? table[static_cast<size_t>(n)]
+                                                           : std::nullopt;
+  }
+
   TerminalCapabilities caps_;
+  std::shared_ptr<const Expansions> x_;
   bool utf8_;
   std::array<Cell, TextScreen::kRows * TextScreen::kColumns> shown_{};
   bool shownValid_ = false;
