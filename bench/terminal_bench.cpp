@@ -37,6 +37,7 @@
 #include "bench/bench_configuration.h"
 #include "bench/terminal_least.h"
 #include "configurator/flow/configurator.h"
+#include "installer/installer.h"
 #include "platform/pc/cp437.h"
 #include "platform/terminal/terminal_pc.h"
 #include "platform/testing/memory_pc.h"
@@ -151,6 +152,7 @@ class Least {
     return replay(model_.change(shown_, screen, placeCursor), screen, placeCursor);
   }
   int replayed() const { return replayed_; }
+  int bellBytes() const { return static_cast<int>(model_.bell().size()); }
   // The least bytes since the last call, for BENCH_DUMP.
   std::string takeSent() { return std::exchange(sent_, std::string()); }
   const std::vector<std::string>& faults() const { return faults_; }
@@ -351,28 +353,32 @@ class RecordingPc : public platform::Pc {
  public:
   RecordingPc(platform::Dos dos, const std::vector<platform::Key>& keys)
       : Pc(std::move(dos)), keys_(keys.begin(), keys.end()) {
-    screen_.setFlushListener([this] { updates.push_back({screen_, false}); });
+    screen_.setFlushListener([this] { updates.push_back({screen_, false, takeBeeps()}); });
   }
   platform::Key poll() override {
     atWait.push_back(screen_);
     waits.push_back(updates.size());
-    updates.push_back({screen_, true});
+    updates.push_back({screen_, true, takeBeeps()});
     if (keys_.empty()) throw std::runtime_error("end of the keys");
     platform::Key key = keys_.front();
     keys_.pop_front();
     return key;
   }
-  void beep() override {}
+  // A bell goes to the terminal with the next update.
+  void beep() override { ++beeps_; }
   std::vector<TextScreen> atWait;
   struct Update {
     TextScreen screen;
     bool wait;  // at a key wait, where the cursor is placed
+    int beeps;  // rung since the update before
   };
   std::vector<Update> updates;
   std::vector<size_t> waits;  // the update of each key wait
 
  private:
+  int takeBeeps() { return std::exchange(beeps_, 0); }
   std::deque<platform::Key> keys_;
+  int beeps_ = 0;
 };
 
 // What a terminal sends for the key; the decoder knows these forms under every entry.
@@ -406,6 +412,37 @@ struct ScreenStep {
 // From the title to END: the menu, the system configuration and a field error on it, the user
 // selection of 20, a list of 26 minidisks, a renamed user whose 20 minidisks END then offers to
 // allocate, one question each.
+// One program driven through its screens: its keys, the drives it starts on, and how it runs.
+struct Tour {
+  std::string title;  // the table's
+  std::string firstScreen;
+  std::vector<ScreenStep> steps;
+  // Makes drives A: and C: in the folder, as the program is to find them.
+  std::function<bool(const std::filesystem::path&)> makeDrives;
+  std::function<int(platform::Pc&)> program;
+};
+
+std::vector<ScreenStep> configuratorSteps();
+bool makeDrive(const std::filesystem::path& folder);
+
+Tour configuratorTour() {
+  Tour tour;
+  tour.title = "The configurator's screens";
+  tour.firstScreen = "title (first screen)";
+  tour.steps = configuratorSteps();
+  tour.makeDrives = [](const std::filesystem::path& folder) {
+    static std::filesystem::path made;  // made once with krvacon import, then copied
+    if (made.empty()) {
+      made = folder.parent_path() / "configured";
+      if (!makeDrive(made / "C")) return false;
+    }
+    std::filesystem::copy(made, folder, std::filesystem::copy_options::recursive);
+    return true;
+  };
+  tour.program = [](platform::Pc& pc) { return flow::runConfigurator(pc); };
+  return tour;
+}
+
 std::vector<ScreenStep> configuratorSteps() {
   std::vector<ScreenStep> steps = {
       {"title to password panel", "{Enter}"},
@@ -462,6 +499,36 @@ bool makeDrive(const std::filesystem::path& folder) {
   return std::system(command.c_str()) == 0;
 }
 
+// A diskette with the installer's message and a C: with three of the product files: the
+// installer lists them, a rename is refused and then made, one file is replaced and one saved.
+Tour installerTour() {
+  Tour tour;
+  tour.title = "The installer's screens";
+  tour.firstScreen = "first screen: files found";
+  tour.steps = {
+      {"to the list of existing files", "{Enter}"},
+      {"list to the rename dialog", "{F2}"},
+      {"", "tws.100"},
+      {"a name refused", "{Enter}"},
+      {"", "cfg.old"},
+      {"renamed: the list again", "{Enter}"},
+      {"replace the next file", "{F3}"},
+      {"to the question still left", "{Enter}"},
+      {"save the last file", "{F1}"},
+  };
+  tour.makeDrives = [](const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder / "A");
+    std::filesystem::create_directories(folder / "C");
+    std::ofstream(folder / "A" / "TKRVAHD.MSG") << "\r\n  KORVA installation diskette\r\n";
+    std::ofstream(folder / "C" / "CONFIG.1KR") << "the user's configuration";
+    std::ofstream(folder / "C" / "KRVACON.EXE") << "old configurator";
+    std::ofstream(folder / "C" / "KN.1KR") << "old nucleus";
+    return true;
+  };
+  tour.program = [](platform::Pc& pc) { return installer::run(pc); };
+  return tour;
+}
+
 struct ConfiguratorFigures {
   std::string name;
   Replayed replayed;
@@ -469,10 +536,10 @@ struct ConfiguratorFigures {
   std::vector<StepFigures> steps;
 };
 
-bool benchConfigurator(const std::string& terminal, const std::filesystem::path& drive,
-                       ConfiguratorFigures& figures) {
+bool benchTour(const std::string& terminal, const Tour& tour, const std::filesystem::path& scratch,
+               ConfiguratorFigures& figures) {
   figures.name = terminal;
-  std::vector<ScreenStep> steps = configuratorSteps();
+  const std::vector<ScreenStep>& steps = tour.steps;
   std::vector<platform::Key> keys;
   std::vector<size_t> ends;  // keys consumed at the end of each step
   for (const ScreenStep& step : steps) {
@@ -480,15 +547,19 @@ bool benchConfigurator(const std::string& terminal, const std::filesystem::path&
     ends.push_back(keys.size());
   }
 
-  // The in-memory run, on a copy of the drive: its work file must not meet the terminal's run.
-  std::filesystem::path copy = drive.string() + "-memory";
-  std::filesystem::remove_all(copy);
-  std::filesystem::copy(drive, copy);
+  // The in-memory run and the terminal's, each on drives of its own.
+  const std::filesystem::path copy = scratch / "memory";
+  const std::filesystem::path drive = scratch / "terminal";
+  for (const auto& folder : {copy, drive}) {
+    std::filesystem::remove_all(folder);
+    if (!tour.makeDrives(folder)) return false;
+  }
   platform::Dos::Folders folders;
-  folders[2] = copy;
+  folders[0] = copy / "A";
+  folders[2] = copy / "C";
   RecordingPc memory(platform::Dos(folders), keys);
   try {
-    flow::runConfigurator(memory);
+    tour.program(memory);
   } catch (const std::runtime_error&) {
     // the end of the keys
   }
@@ -503,9 +574,11 @@ bool benchConfigurator(const std::string& terminal, const std::filesystem::path&
   }
 
   int master = -1;
-  pid_t child = startOnPty(terminal, master, [&drive] {
-    ::setenv("KORVA_DRIVE_C", drive.c_str(), 1);
-    return platform::runOnTerminal([](platform::Pc& pc) { return flow::runConfigurator(pc); });
+  pid_t child = startOnPty(terminal, master, [&drive, &tour] {
+    ::setenv("KORVA_DRIVE_A", (drive / "A").c_str(), 1);
+    ::setenv("KORVA_DRIVE_C", (drive / "C").c_str(), 1);
+    if (::chdir((drive / "C").c_str()) != 0) return 127;
+    return platform::runOnTerminal(tour.program);
   });
   if (child < 0) return false;
   // The least of a step: every update the program must show on the way, each after the last.
@@ -513,8 +586,9 @@ bool benchConfigurator(const std::string& terminal, const std::filesystem::path&
   auto leastThrough = [&](size_t firstUpdate, size_t lastUpdate) {
     int bytes = 0;
     for (size_t u = firstUpdate; u <= lastUpdate; ++u)
-      bytes += u == 0 ? least.start(memory.updates[u].screen)
-                      : least.change(memory.updates[u].screen, memory.updates[u].wait);
+      bytes += (u == 0 ? least.start(memory.updates[u].screen)
+                       : least.change(memory.updates[u].screen, memory.updates[u].wait)) +
+               memory.updates[u].beeps * least.bellBytes();
     return bytes;
   };
   Change first{changedCells(TextScreen(), memory.atWait[0]), leastThrough(0, memory.waits[0])};
@@ -549,8 +623,7 @@ bool benchConfigurator(const std::string& terminal, const std::filesystem::path&
   readUntilQuiet(master, 200ms);
   ::waitpid(child, nullptr, 0);
   ::close(master);
-  // What the run left on the drive, for the next terminal type.
-  std::filesystem::remove(drive / "CONFIG.UT1");
+  std::filesystem::remove_all(drive);
   return true;
 }
 
@@ -567,11 +640,11 @@ bool printReplays(const std::string& name, const Replayed& replayed) {
   return false;
 }
 
-void printConfiguratorTable(const std::vector<ConfiguratorFigures>& all) {
-  std::printf("\nThe configurator's screens, bytes / least (and writes to the terminal):\n");
+void printTourTable(const Tour& tour, const std::vector<ConfiguratorFigures>& all) {
+  std::printf("\n%s, bytes / least (and writes to the terminal):\n", tour.title.c_str());
   std::printf("%-38s", "");
   for (const auto& f : all) std::printf(" %22s", f.name.c_str());
-  std::printf("\n%-38s", "title (first screen)");
+  std::printf("\n%-38s", tour.firstScreen.c_str());
   for (const auto& f : all) {
     char cell[64];
     std::snprintf(cell, sizeof cell, "%zu / %d", f.first->first, f.first->second.minimalBytes);
@@ -592,22 +665,48 @@ void printConfiguratorTable(const std::vector<ConfiguratorFigures>& all) {
     std::printf("\n");
   }
   // The questions after the first, as one: each should be one update.
-  std::printf("%-38s", "END: questions 2 to 20, mean");
-  for (const auto& f : all) {
-    double bytes = 0, least = 0, writes = 0;
-    int count = 0;
-    for (const StepFigures& step : f.steps) {
-      if (!step.question) continue;
-      bytes += static_cast<double>(step.bytes);
-      least += step.least.minimalBytes;
-      writes += static_cast<double>(step.writes);
-      ++count;
-    }
-    char cell[64];
-    if (count > 0)
+  const bool questions = std::any_of(all.front().steps.begin(), all.front().steps.end(),
+                                     [](const StepFigures& step) { return step.question; });
+  if (questions) {
+    std::printf("%-38s", "END: questions 2 to 20, mean");
+    for (const auto& f : all) {
+      double bytes = 0, least = 0, writes = 0;
+      int count = 0;
+      for (const StepFigures& step : f.steps) {
+        if (!step.question) continue;
+        bytes += static_cast<double>(step.bytes);
+        least += step.least.minimalBytes;
+        writes += static_cast<double>(step.writes);
+        ++count;
+      }
+      char cell[64];
       std::snprintf(cell, sizeof cell, "%.0f / %.0f (%.1f)", bytes / count, least / count,
                     writes / count);
+      std::printf(" %22s", cell);
+    }
+    std::printf("\n");
+  }
+  // Every key of the tour, the first screen included, and the step furthest from its least.
+  std::printf("%-38s", "all screens, bytes / least");
+  for (const auto& f : all) {
+    size_t bytes = f.first->first;
+    long long least = f.first->second.minimalBytes;
+    for (const StepFigures& step : f.steps) {
+      bytes += step.bytes;
+      least += step.least.minimalBytes;
+    }
+    char cell[64];
+    std::snprintf(cell, sizeof cell, "%zu / %lld = %.3f", bytes, least,
+                  static_cast<double>(bytes) / static_cast<double>(least));
     std::printf(" %22s", cell);
+  }
+  std::printf("\n%-38s", "worst step, bytes / least");
+  for (const auto& f : all) {
+    double worst = static_cast<double>(f.first->first) / f.first->second.minimalBytes;
+    for (const StepFigures& step : f.steps)
+      if (step.least.minimalBytes > 0)
+        worst = std::max(worst, static_cast<double>(step.bytes) / step.least.minimalBytes);
+    std::printf(" %22.3f", worst);
   }
   std::printf("\n");
 }
@@ -693,25 +792,23 @@ int main(int argc, char** argv) {
 
   char pattern[] = "/tmp/terminal-bench-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) return 1;
-  std::filesystem::path drive = std::filesystem::path(pattern) / "drive";
-  if (!makeDrive(drive)) {
-    std::fprintf(stderr, "could not make the configuration with krvacon import\n");
-    return 1;
-  }
-  std::vector<ConfiguratorFigures> screens;
-  for (const std::string& terminal : terminals) {
-    std::fprintf(stderr, "measuring the configurator under TERM=%s ...\n", terminal.c_str());
-    ConfiguratorFigures figures;
-    if (benchConfigurator(terminal, drive, figures)) {
-      screens.push_back(figures);
-    } else {
-      ++failures;
+  for (const Tour& tour : {configuratorTour(), installerTour()}) {
+    std::vector<ConfiguratorFigures> screens;
+    for (const std::string& terminal : terminals) {
+      std::fprintf(stderr, "measuring %s under TERM=%s ...\n", tour.title.c_str(),
+                   terminal.c_str());
+      ConfiguratorFigures figures;
+      if (benchTour(terminal, tour, pattern, figures)) {
+        screens.push_back(figures);
+      } else {
+        ++failures;
+      }
     }
+    printTourTable(tour, screens);
+    std::printf("The least, replayed on the emulator:\n");
+    for (const ConfiguratorFigures& figures : screens)
+      failures += !printReplays(figures.name, figures.replayed);
   }
   std::filesystem::remove_all(pattern);
-  printConfiguratorTable(screens);
-  std::printf("The least, replayed on the emulator:\n");
-  for (const ConfiguratorFigures& figures : screens)
-    failures += !printReplays(figures.name, figures.replayed);
   return failures == 0 ? 0 : 1;
 }

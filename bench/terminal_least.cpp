@@ -95,6 +95,12 @@ bool LeastBytes::load(const std::string& terminal) {
     smkx_ = string("smkx");
     civis_ = string("civis");
     cnorm_ = string("cnorm");
+    bel_ = string("bel");
+    const char* ss = tigetstr(const_cast<char*>("Ss"));
+    if (ss != nullptr && ss != reinterpret_cast<const char*>(-1) && !string("Se").empty()) {
+      blockCursor_ = expand(ss, {2});
+      underlineCursor_ = expand(ss, {4});
+    }
     del_curterm(set_curterm(saved));
   }
   looks_.clear();
@@ -209,17 +215,15 @@ std::string LeastBytes::move(int fromRow, int fromColumn, int toRow, int toColum
     }
   }
   keepShorter(columnMove, parametric(caps_.hpa, toColumn - 1));
-  if (!caps_.cr.empty()) {
-    std::optional<std::string> fromStart;
-    if (toColumn == 1) fromStart = std::string();
-    keepShorter(fromStart, parametric(caps_.cuf, toColumn - 1));
-    keepShorter(fromStart, times(caps_.cuf1, toColumn - 1));
-    if (fromStart) keepShorter(columnMove, expand(caps_.cr) + *fromStart);
-  }
+  std::optional<std::string> fromStart;
+  if (toColumn == 1) fromStart = std::string();
+  keepShorter(fromStart, parametric(caps_.cuf, toColumn - 1));
+  keepShorter(fromStart, times(caps_.cuf1, toColumn - 1));
+  if (!caps_.cr.empty() && fromStart) keepShorter(columnMove, expand(caps_.cr) + *fromStart);
   if (rowMove && columnMove) keepShorter(best, *rowMove + *columnMove);
-  // A line feed may go out as CR LF: it moves down only to the start of a row.
-  if (toColumn == 1 && down > 0 && caps_.cud1 == "\n" && !caps_.cr.empty())
-    keepShorter(best, expand(caps_.cr) + std::string(static_cast<size_t>(down), '\n'));
+  // A line feed may go out as CR LF: it moves down only from the start of a row.
+  if (down > 0 && caps_.cud1 == "\n" && !caps_.cr.empty() && fromStart)
+    keepShorter(best, expand(caps_.cr) + std::string(static_cast<size_t>(down), '\n') + *fromStart);
   return best.value_or(std::string());
 }
 
@@ -603,9 +607,13 @@ std::vector<std::pair<std::string, LeastBytes::Shown>> LeastBytes::scrolls(
 }
 
 std::string LeastBytes::change(Shown& shown, const TextScreen& after, bool placeCursor) {
+  // The cursor shown or hidden, and its shape where it shows and the entry can set it.
   std::string visibility;
-  if (placeCursor && shown.cursorVisible != (after.cursorVisible() ? 1 : 0))
-    visibility = after.cursorVisible() ? cnorm_ : civis_;
+  const int visible = after.cursorVisible() ? 1 : 0;
+  const int block = after.cursorShape().isBlock() ? 1 : 0;
+  if (placeCursor && shown.cursorVisible != visible) visibility = visible ? cnorm_ : civis_;
+  const bool shape = placeCursor && visible && !blockCursor_.empty() && shown.cursorBlock != block;
+  if (shape) visibility += block ? blockCursor_ : underlineCursor_;
   Shown best = shown;
   std::string bestBytes = cells(shown, after, placeCursor, best);
   for (auto& [bytes, scrolled] : scrolls(shown, after)) {
@@ -616,11 +624,8 @@ std::string LeastBytes::change(Shown& shown, const TextScreen& after, bool place
       best = result;
     }
   }
-  if (placeCursor) {
-    best.cursorVisible = after.cursorVisible() ? 1 : 0;
-  } else {
-    best.cursorVisible = shown.cursorVisible;
-  }
+  best.cursorVisible = placeCursor ? visible : shown.cursorVisible;
+  best.cursorBlock = shape ? block : shown.cursorBlock;
   shown = best;
   return bestBytes + visibility;
 }

@@ -29,12 +29,15 @@ class LeastBytes {
     int column = 0;  // 81: unknown on a known row (at the right margin, or after a line feed)
     int look = -1;   // index of the rendition in force; -1: unknown
     int cursorVisible = -1;
+    int cursorBlock = -1;  // the cursor's shape, where the entry can set it
     Shown() { cells.fill(-1); }
   };
 
   // False when terminfo has no such entry.
   bool load(const std::string& terminal);
   const platform::TerminalCapabilities& capabilities() const { return caps_; }
+  // The terminal's bell.
+  const std::string& bell() const { return bel_; }
 
   // The least bytes that make the terminal show `after` (and, where `placeCursor`, its cursor
   // where the screen has it, shown or hidden as there); `shown` is updated.
@@ -59,7 +62,7 @@ class LeastBytes {
                                                      const platform::TextScreen& after);
 
   platform::TerminalCapabilities caps_;
-  std::string smcup_, smkx_, civis_, cnorm_;
+  std::string smcup_, smkx_, civis_, cnorm_, bel_, blockCursor_, underlineCursor_;
   std::vector<Look> looks_;
   std::map<std::pair<int, int>, std::string> sgrCache_;
   std::vector<short> moveCache_;

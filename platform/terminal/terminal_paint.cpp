@@ -311,19 +311,19 @@ std::string TerminalPainter::bestMove(int fromRow, int fromColumn, int row, int 
     columnMove = shortest({at(x_->cub, -right), steps(caps_.cub1, -right)});
   }
   columnMove = shortest({columnMove, at(x_->hpa, column - 1)});
-  if (!caps_.cr.empty() && fromColumn != 1) {
-    std::optional<std::string> fromStart =
-        column == 1 ? std::optional<std::string>(std::string())
-                    : shortest({at(x_->cuf, column - 1), steps(caps_.cuf1, column - 1),
-                                rewrite(row, 1, column - 1)});
-    if (fromStart) columnMove = shortest({columnMove, x_->cr + *fromStart});
-  }
+  // From the start of the row: nothing, a move right, or the cells before it written again.
+  const std::optional<std::string> fromStart =
+      column == 1 ? std::optional<std::string>(std::string())
+                  : shortest({at(x_->cuf, column - 1), steps(caps_.cuf1, column - 1),
+                              rewrite(row, 1, column - 1)});
+  if (!caps_.cr.empty() && fromColumn != 1 && fromStart)
+    columnMove = shortest({columnMove, x_->cr + *fromStart});
 
   std::optional<std::string> relative;
   if (rowMove && columnMove) relative = prefix + *rowMove + *columnMove;
-  // To the start of a lower row: carriage return and line feeds.
-  if (column == 1 && down > 0 && caps_.cud1 == "\n" && !caps_.cr.empty())
-    relative = shortest({relative, x_->cr + repeated("\n", down)});
+  // Down by a carriage return and line feeds, then along the row.
+  if (down > 0 && caps_.cud1 == "\n" && !caps_.cr.empty() && fromStart)
+    relative = shortest({relative, x_->cr + repeated("\n", down) + *fromStart});
   return shortest({absolute, relative}).value_or(std::string());
 }
 
@@ -413,7 +413,9 @@ std::vector<TerminalPainter::Scroll> TerminalPainter::scrollCandidates(
       if (row + by <= kRows && same(row + by, row)) {
         if (current.top == 0) current = {row, row, 0, by};
         current.last = row;
-        current.saved += changed[row] && !blank(row);
+        // A blank row counts where the rows the scroll brings in show black: deleting a line
+        // may clear a row for less than erasing it.
+        current.saved += changed[row] && (!blank(row) || caps_.bce || !caps_.colour);
         continue;
       }
       if (current.saved > 0) runs.push_back(current);
@@ -600,9 +602,15 @@ void TerminalPainter::paintCells(const TextScreen& screen, std::string& out) {
           for (int c = r == row ? column : 1; c <= TextScreen::kColumns; ++c)
             changed += everything || !(shown_[(r - 1) * TextScreen::kColumns + c - 1] == kBlank);
         const std::string& eraseBytes = toTheEnd ? x_->ed : x_->el;
-        std::string erase = bestMove(row, column) + toNormal() + eraseBytes;
+        // The erase may as well begin at blanks already shown before the first change, where
+        // the cursor gets to for less (the start of the row, after a line feed).
+        int from = column;
+        while (from > 1 && shownRow[from - 2] == kBlank && screen.at(row, from - 1) == kBlank)
+          --from;
+        if (bestMove(row, from).size() >= bestMove(row, column).size()) from = column;
+        std::string erase = bestMove(row, from) + toNormal() + eraseBytes;
         if (static_cast<int>(erase.size()) < changed) {
-          moveCursor(row, column, out);
+          moveCursor(row, from, out);
           setRendition(normal, out);
           out += eraseBytes;
           std::fill(shownRow + column - 1, shown_.data() + lastRow * TextScreen::kColumns, kBlank);
