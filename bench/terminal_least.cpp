@@ -577,7 +577,10 @@ std::vector<std::pair<std::string, LeastBytes::Shown>> LeastBytes::scrolls(
           out.push_back({look + bytes, shown});
         };
         int fromColumn = from.row == 0 ? 0 : from.column;
-        if (first == 1 && bottom == kRows) {
+        // On the normal screen rows scrolled off the top (of the screen, or in some terminals
+        // of a scrolling region) go into the scrollback: there only deleted lines move rows
+        // up.
+        if (first == 1 && bottom == kRows && caps_.alternateScreen) {
           if (auto f = feeds())
             add(move(from.row, fromColumn, kRows,
                      from.row == kRows && from.column <= kColumns ? from.column : 1) +
@@ -595,7 +598,7 @@ std::vector<std::pair<std::string, LeastBytes::Shown>> LeastBytes::scrolls(
                     move(first, kUnknownColumn, bottom - by + 1, 1) + *i,
                 bottom - by + 1, kUnknownColumn);
         }
-        if (!caps_.csr.empty() && !(first == 1 && bottom == kRows))
+        if (!caps_.csr.empty() && !(first == 1 && bottom == kRows) && caps_.alternateScreen)
           if (auto f = feeds())
             add(expand(caps_.csr, {first - 1, bottom - 1}) + move(0, 0, bottom, 1) + *f +
                     expand(caps_.csr, {0, kRows - 1}),

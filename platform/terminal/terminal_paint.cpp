@@ -125,6 +125,7 @@ TerminalCapabilities currentTerminalCapabilities(bool colour) {
   c.bce = flagCapability("bce");
   c.xenl = flagCapability("xenl");
   c.am = flagCapability("am");
+  c.alternateScreen = !stringCapability("smcup").empty() && !stringCapability("rmcup").empty();
   c.colour = colour && !c.setaf.empty() && !c.setab.empty() && tigetnum("colors") >= 8;
   return c;
 }
@@ -503,7 +504,10 @@ bool TerminalPainter::scrollRows(const Scroll& how, const TextScreen& screen, st
   setRendition(renditionOf(attr::Normal), out);
   switch (how.with) {
     case ScrollWith::LineFeeds:
-      if (how.top != 1 || how.bottom != kRows) return false;
+      // On the normal screen the rows scrolled off (by line feeds, and in some terminals off
+      // the top of a scrolling region too) would stay in the scrollback: there the scroll
+      // deletes lines or nothing.
+      if (how.top != 1 || how.bottom != kRows || !caps_.alternateScreen) return false;
       moveCursor(kRows, row_ == kRows && column_ > 0 ? column_ : 1, out);
       if (!lineFeeds()) return false;
       break;
@@ -523,7 +527,8 @@ bool TerminalPainter::scrollRows(const Scroll& how, const TextScreen& screen, st
       column_ = 0;
       break;
     case ScrollWith::Region:
-      if (caps_.csr.empty() || (how.top == 1 && how.bottom == kRows)) return false;
+      if (caps_.csr.empty() || (how.top == 1 && how.bottom == kRows) || !caps_.alternateScreen)
+        return false;
       // Setting the scrolling region moves the cursor (home, on most terminals).
       out += expand(caps_.csr, {how.top - 1, how.bottom - 1});
       row_ = 0;

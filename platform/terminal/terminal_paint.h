@@ -29,6 +29,9 @@ struct TerminalCapabilities {
   bool xenl = false;  // the cursor waits at the right margin until the next character
   bool am = false;    // writing the last column wraps (without xenl: at once)
   bool colour = false;
+  // The program runs on a screen of its own (smcup): what scrolls off its top is lost, where on
+  // the normal screen it would go into the terminal's scrollback.
+  bool alternateScreen = false;
 };
 
 // The capabilities of the terminal that cur_term describes; `colour` when it has the eight colours

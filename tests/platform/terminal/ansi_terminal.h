@@ -72,6 +72,9 @@ class AnsiTerminal {
   int row() const { return row_; }
   int column() const { return column_; }
   const std::vector<std::string>& problems() const { return problems_; }
+  // Rows scrolled off the top of the screen or of the scrolling region by line feeds (and
+  // writing past the corner): on the normal screen a terminal keeps them in its scrollback.
+  int scrolledOff() const { return scrolledOff_; }
 
  private:
   Cell blank() const {
@@ -98,6 +101,7 @@ class AnsiTerminal {
     pending_ = false;
     if (row_ == bottom_) {
       scroll(top_, bottom_, 1);
+      ++scrolledOff_;
     } else {
       row_ = std::min(row_ + 1, kRows);
     }
@@ -278,6 +282,7 @@ class AnsiTerminal {
   int top_ = 1;
   int bottom_ = kRows;
   bool pending_ = false;
+  int scrolledOff_ = 0;
   std::vector<std::string> problems_;
 };
 

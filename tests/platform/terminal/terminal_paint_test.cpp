@@ -128,6 +128,11 @@ TEST_P(TerminalPaint, TerminalShowsEveryScreenInItsColours) {
     replay.painter.paint(screen, again);
     EXPECT_EQ(again, "") << "nothing changed";
   }
+  // Where the program has no screen of its own, rows scrolled off would stay in the
+  // terminal's scrollback.
+  if (!caps.alternateScreen) {
+    EXPECT_EQ(replay.terminal.scrolledOff(), 0);
+  }
 
   // After forget() everything is sent again, whatever the terminal shows meanwhile.
   AnsiTerminal other(caps.bce, caps.xenl);
@@ -143,14 +148,17 @@ TEST_P(TerminalPaint, TerminalShowsEveryScreenInItsColours) {
 
 // The painter's choices where the entries differ, each replayed cell for cell: a blank run
 // inside a row is erased only where the terminal has ECH and erases in black; a screen that
-// scrolled by a line costs the scroll and the new line, not the 24 rows moved.
+// scrolled by a line costs the scroll and the new line, not the 24 rows moved, where the
+// terminal can scroll without filling its scrollback (on its alternate screen, or by deleting
+// a line).
 TEST(TerminalPaintChoices, EraseAndScrollWhereTheEntryOffersThem) {
   struct Case {
     const char* terminal;
     bool erasesCharacters;  // ECH, and erasing leaves black
+    bool scrolls;
   };
-  for (const Case& c : {Case{"xterm-256color", true}, Case{"linux", true},
-                        Case{"tmux-256color", false}, Case{"vt100", false}}) {
+  for (const Case& c : {Case{"xterm-256color", true, true}, Case{"linux", true, true},
+                        Case{"tmux-256color", false, true}, Case{"vt100", false, false}}) {
     SCOPED_TRACE(c.terminal);
     TerminalCapabilities caps;
     if (!terminfoCapabilities(c.terminal, caps)) continue;
@@ -173,7 +181,9 @@ TEST(TerminalPaintChoices, EraseAndScrollWhereTheEntryOffersThem) {
     ASSERT_EQ(replay.difference(s), "") << s.dump();
     EXPECT_EQ(replay.terminal.problems(), std::vector<std::string>());
     // Without erasing in black the new row's 80 cells are all written.
-    EXPECT_LT(scrolled.size(), 140u) << scrolled;
+    if (c.scrolls) {
+      EXPECT_LT(scrolled.size(), 140u) << scrolled;
+    }
   }
 }
 
