@@ -1,16 +1,18 @@
 // How much the real terminal costs, side by side for several terminal types: the bytes of the
-// first screen, of a typed character and of a panel switch, each against the least any program
-// could send for the same change, and the wake-ups, CPU and output while a program waits for a
-// key. Runs runOnTerminal on a pseudo-terminal; where dialog(1) is installed, its wait at a
-// message box is measured the same way for comparison. Then the configurator's own screens, from
-// the title to END's allocation questions, each step against the least and with the writes it
-// took.
+// first screen, of a typed character and of a panel switch, and the wake-ups, CPU and output while
+// a program waits for a key. Runs runOnTerminal on a pseudo-terminal; where dialog(1) is
+// installed, its wait at a message box is measured the same way for comparison. Then the
+// configurator's screens from the title to END's allocation questions, and the installer's from
+// the files found to their actions, each step with the writes it took. Every figure is set
+// against the least for the terminal (terminal_least.h), replayed on the emulator to show that it
+// paints what it claims to.
 //
 //   terminal_bench [-i SECONDS] [TERM ...]   (default: 10 s idle; xterm-256color tmux-256color
-//                                             vt100 linux)
+//                                             screen linux vt100)
 //
-// BENCH_DUMP=1 writes to standard error the in-memory screens of the configurator's steps and
-// the bytes of its first screen and of the second panel switch.
+// BENCH_DUMP=1 writes to standard error the in-memory screens of the configurator's steps, the
+// bytes of its first screen and of the second panel switch, and each step's bytes beside the
+// least's.
 
 #include <poll.h>
 #include <pty.h>
@@ -769,7 +771,8 @@ int main(int argc, char** argv) {
       terminals.push_back(argument);
     }
   }
-  if (terminals.empty()) terminals = {"xterm-256color", "tmux-256color", "vt100", "linux"};
+  if (terminals.empty())
+    terminals = {"xterm-256color", "tmux-256color", "screen", "linux", "vt100"};
 
   std::vector<Figures> all;
   int failures = 0;
