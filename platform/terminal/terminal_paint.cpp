@@ -461,7 +461,8 @@ std::vector<TerminalPainter::Scroll> TerminalPainter::scrollCandidates(
 
   std::vector<Scroll> out;
   for (int by : distances)
-    for (ScrollWith with : {ScrollWith::LineFeeds, ScrollWith::DeleteLines})
+    for (ScrollWith with :
+         {ScrollWith::LineFeeds, ScrollWith::DeleteLines, ScrollWith::DeleteAndInsert})
       out.push_back({1, kRows, by, with});
   for (const Run& run : runs) {
     std::vector<std::pair<int, int>> regions = {{run.top, run.last + run.by}};
@@ -507,18 +508,21 @@ bool TerminalPainter::scrollRows(const Scroll& how, const TextScreen& screen, st
       // On the normal screen the rows scrolled off (by line feeds, and in some terminals off
       // the top of a scrolling region too) would stay in the scrollback: there the scroll
       // deletes lines or nothing.
-      if (how.top != 1 || how.bottom != kRows || !caps_.alternateScreen) return false;
+      if (how.top != 1 || how.bottom != kRows || !caps_.alternateScreen || terminalRows_ != kRows)
+        return false;
       moveCursor(kRows, row_ == kRows && column_ > 0 ? column_ : 1, out);
       if (!lineFeeds()) return false;
       break;
     case ScrollWith::DeleteLines:
-      if (how.bottom != kRows) return false;
+      if (how.bottom != kRows || terminalRows_ != kRows) return false;
       moveCursor(how.top, 1, out);
       if (!deleteLines(n)) return false;
       column_ = 0;  // the column after a deletion differs between terminals
       break;
     case ScrollWith::DeleteAndInsert:
-      if (how.bottom == kRows) return false;  // that is DeleteLines
+      // On a screen of 25 rows a deletion alone serves; on a larger one the rows below move
+      // up with it, and the insertion puts them back.
+      if (how.bottom == kRows && terminalRows_ == kRows) return false;
       moveCursor(how.top, 1, out);
       if (!deleteLines(n)) return false;
       column_ = 0;
@@ -534,7 +538,7 @@ bool TerminalPainter::scrollRows(const Scroll& how, const TextScreen& screen, st
       row_ = 0;
       moveCursor(how.bottom, 1, out);
       if (!lineFeeds()) return false;
-      out += expand(caps_.csr, {0, kRows - 1});
+      out += expand(caps_.csr, {0, terminalRows_ - 1});
       row_ = 0;
       break;
   }

@@ -51,6 +51,9 @@ class TerminalPainter {
   // Nobody knows any more what the terminal shows, where its cursor is, or its attributes (a
   // resize, or something else written to it); the next paint sends everything.
   void forget();
+  // How many rows the terminal has (the screen is painted in its top 25): below a larger
+  // screen's 25th row a line feed does not scroll, and a deleted line brings in a row from below.
+  void setTerminalRows(int rows) { terminalRows_ = rows; }
   const TerminalCapabilities& capabilities() const { return caps_; }
 
  private:
@@ -108,6 +111,7 @@ class TerminalPainter {
   bool shownValid_ = false;
   // Where the cursor is: row 0 unknown; column 0 on a known row: at the right margin, waiting
   // to wrap, where only a carriage return or an absolute move is sure to land right.
+  int terminalRows_ = TextScreen::kRows;
   int row_ = 0;
   int column_ = 0;
   bool renditionKnown_ = false;

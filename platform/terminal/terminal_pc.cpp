@@ -363,6 +363,7 @@ void TerminalPc::followTerminalSize() {
 
   // Everything is sent again: after a resize nobody knows what the terminal still shows.
   painter_->forget();
+  painter_->setTerminalRows(height);
   cursorKnown_ = false;
   shapeKnown_ = false;
   tooSmall_ = height < TextScreen::kRows || width < TextScreen::kColumns;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/pc/cp437.h"
@@ -19,7 +20,7 @@ namespace emulator {
 
 class AnsiTerminal {
  public:
-  static constexpr int kRows = 25;
+  static constexpr int kRows = 25;  // of the PC's screen, painted at the top
   static constexpr int kColumns = 80;
 
   struct Cell {
@@ -29,8 +30,10 @@ class AnsiTerminal {
     bool bold = false, blink = false, reverse = false;
   };
 
-  AnsiTerminal(bool bce, bool xenl) : bce_(bce), xenl_(xenl) {
-    cells_.assign(kRows * kColumns, Cell{});
+  // `rows`: the terminal's, 25 or more.
+  AnsiTerminal(bool bce, bool xenl, int rows = kRows)
+      : bce_(bce), xenl_(xenl), rows_(rows), bottom_(rows) {
+    cells_.assign(static_cast<size_t>(rows_ * kColumns), Cell{});
   }
 
   void feed(const std::string& bytes) {
@@ -75,6 +78,8 @@ class AnsiTerminal {
   // Rows scrolled off the top of the screen or of the scrolling region by line feeds (and
   // writing past the corner): on the normal screen a terminal keeps them in its scrollback.
   int scrolledOff() const { return scrolledOff_; }
+  // The scrolling region, first and last row.
+  std::pair<int, int> scrollingRegion() const { return {top_, bottom_}; }
 
  private:
   Cell blank() const {
@@ -103,7 +108,7 @@ class AnsiTerminal {
       scroll(top_, bottom_, 1);
       ++scrolledOff_;
     } else {
-      row_ = std::min(row_ + 1, kRows);
+      row_ = std::min(row_ + 1, rows_);
     }
   }
 
@@ -181,13 +186,13 @@ class AnsiTerminal {
     if (final == ' ' && i + 1 < bytes.size() && bytes[i + 1] == 'q') return i + 2;  // its shape
     switch (final) {
       case 'H':
-        row_ = std::clamp(n(0, 1), 1, kRows), column_ = std::clamp(n(1, 1), 1, kColumns);
+        row_ = std::clamp(n(0, 1), 1, rows_), column_ = std::clamp(n(1, 1), 1, kColumns);
         break;
       case 'A':
         row_ = std::max(row_ - n(0, 1), 1);
         break;
       case 'B':
-        row_ = std::min(row_ + n(0, 1), kRows);
+        row_ = std::min(row_ + n(0, 1), rows_);
         break;
       case 'C':
         column_ = std::min(column_ + n(0, 1), kColumns);
@@ -199,7 +204,7 @@ class AnsiTerminal {
         column_ = std::clamp(n(0, 1), 1, kColumns);
         break;
       case 'd':
-        row_ = std::clamp(n(0, 1), 1, kRows);
+        row_ = std::clamp(n(0, 1), 1, rows_);
         break;
       case 'K':
         if (n(0, 0) != 0) problems_.push_back("EL other than to the end of the row");
@@ -210,15 +215,15 @@ class AnsiTerminal {
         break;
       case 'J':
         if (n(0, 0) == 2) {
-          for (int r = 1; r <= kRows; ++r) erase(r, 1, kColumns);
+          for (int r = 1; r <= rows_; ++r) erase(r, 1, kColumns);
         } else {
           erase(row_, column_, kColumns);
-          for (int r = row_ + 1; r <= kRows; ++r) erase(r, 1, kColumns);
+          for (int r = row_ + 1; r <= rows_; ++r) erase(r, 1, kColumns);
         }
         break;
       case 'r':
-        top_ = std::clamp(n(0, 1), 1, kRows), bottom_ = std::clamp(n(1, kRows), 1, kRows);
-        if (top_ >= bottom_) top_ = 1, bottom_ = kRows;
+        top_ = std::clamp(n(0, 1), 1, rows_), bottom_ = std::clamp(n(1, rows_), 1, rows_);
+        if (top_ >= bottom_) top_ = 1, bottom_ = rows_;
         row_ = 1, column_ = 1;
         break;
       case 'S':
@@ -280,7 +285,8 @@ class AnsiTerminal {
   int row_ = 1;
   int column_ = 1;
   int top_ = 1;
-  int bottom_ = kRows;
+  int rows_;
+  int bottom_;
   bool pending_ = false;
   int scrolledOff_ = 0;
   std::vector<std::string> problems_;

@@ -91,13 +91,17 @@ std::vector<TextScreen> screens() {
 
 class TerminalPaint : public ::testing::TestWithParam<const char*> {};
 
+void showEveryScreen(const TerminalCapabilities& caps, int rows);
+
 // Replays what the painter sends for each screen and the cursor move after it.
 struct Replay {
   TerminalCapabilities caps;
   AnsiTerminal terminal;
   TerminalPainter painter;
-  explicit Replay(const TerminalCapabilities& c)
-      : caps(c), terminal(c.bce, c.xenl), painter(c, true) {}
+  explicit Replay(const TerminalCapabilities& c, int rows = 25)
+      : caps(c), terminal(c.bce, c.xenl, rows), painter(c, true) {
+    painter.setTerminalRows(rows);
+  }
   bool cornerLeftAlone() const { return caps.am && !caps.xenl; }
   std::string show(const TextScreen& screen) {
     std::string out;
@@ -111,10 +115,20 @@ struct Replay {
   }
 };
 
+// On a terminal of 25 rows and on a larger one, where the screen takes the top 25 rows: there a
+// line feed on the 25th row does not scroll, a deleted line brings a row in from below, and the
+// scrolling region is put back to the whole terminal.
 TEST_P(TerminalPaint, TerminalShowsEveryScreenInItsColours) {
   TerminalCapabilities caps;
   if (!terminfoCapabilities(GetParam(), caps)) GTEST_SKIP() << "no terminfo entry";
-  Replay replay(caps);
+  for (int rows : {25, 40}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    showEveryScreen(caps, rows);
+  }
+}
+
+void showEveryScreen(const TerminalCapabilities& caps, int rows) {
+  Replay replay(caps, rows);
   int step = 0;
   for (const TextScreen& screen : screens()) {
     SCOPED_TRACE("screen " + std::to_string(++step));
@@ -133,6 +147,7 @@ TEST_P(TerminalPaint, TerminalShowsEveryScreenInItsColours) {
   if (!caps.alternateScreen) {
     EXPECT_EQ(replay.terminal.scrolledOff(), 0);
   }
+  EXPECT_EQ(replay.terminal.scrollingRegion(), std::make_pair(1, rows));
 
   // After forget() everything is sent again, whatever the terminal shows meanwhile.
   AnsiTerminal other(caps.bce, caps.xenl);
