@@ -80,9 +80,16 @@ Reservation reserveWorkFile(screens::Session& session, platform::DriveLock& lock
     reportNotOurs(screen, own);
     return Reservation::Failed;
   }
+  // Looked up without showing the screen first: the title is the first thing the terminal is
+  // sent. Only a drive that is not ready asks its question on the screen.
+  const commit::FileProbe probe = commit::probeFile(dos, config::kWorkFileName);
   bool problemReported = false;
   const commit::FileCheck found =
-      commit::checkFileAccess(session.forms, config::kWorkFileName, problemReported);
+      probe.state == commit::FileState::DriveNotReady
+          ? commit::checkFileAccess(session.forms, config::kWorkFileName, problemReported)
+      : probe.state == commit::FileState::Found
+          ? commit::FileCheck{commit::FileAccess::Found, probe.blocks}
+          : commit::FileCheck{commit::FileAccess::NotFound, 0, probe.error};
   if (notOurs(found.error)) {
     reportNotOurs(screen, found.error);
     return Reservation::Failed;

@@ -64,6 +64,30 @@ TEST_F(ConfiguratorTest, TitlePanelShowsVersionAndServiceLevelAndWaitsForEnterOn
   EXPECT_EQ(pc.beeps(), 0);
 }
 
+// Each flush is a write to a real terminal: before the title nothing may go out, or the cleared
+// screen is painted first (2,000 blanks on a terminal that cannot erase in black).
+TEST_F(ConfiguratorTest, TheTitleIsTheFirstScreenSent) {
+  for (bool workFileLeft : {false, true}) {
+    SCOPED_TRACE(workFileLeft ? "a work file left" : "a fresh drive");
+    testing_support::TestPc t;
+    if (workFileLeft) t.c.write("CONFIG.UT1", "left");
+    int flushes = 0;
+    int flushesAtFirstWait = -1;
+    std::string firstScreen;
+    t.pc->screen().setFlushListener([&] { ++flushes; });
+    t.pc->meanwhile([&] {
+      flushesAtFirstWait = flushes;
+      firstScreen = t.pc->screen().text();
+    });
+    t.pc->keys(workFileLeft ? "y" : "");
+    EXPECT_THROW(flow::runConfigurator(*t.pc), platform::ScriptExhausted);
+    EXPECT_EQ(flushesAtFirstWait, 0);
+    EXPECT_NE(firstScreen.find(workFileLeft ? "OK to overwrite? Y/N" : "Version 1.00"),
+              std::string::npos)
+        << firstScreen;
+  }
+}
+
 TEST_F(ConfiguratorTest, MissingFileIsReportedAndDefaultsStand) {
   runUntilWaiting("{Enter}");
   EXPECT_TRUE(screenShows("Configuration File Not Found. Using Defaults.")) << pc.screen().dump();
