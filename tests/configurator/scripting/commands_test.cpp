@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -903,6 +905,23 @@ TEST_F(Commands, AMinidiskFileAndItsFolderAreFlushedBeforeTheConfiguration) {
   const Outcome r = import(scripting::exportConfiguration(workedExample()), true);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(flushed, (Lines{"MAINT.191", "C:", "CONFIG.UT1", "C:"}));
+}
+
+// The refusals and the warnings come from one look at the drives: each system file is probed
+// once per import, found or not.
+TEST_F(Commands, AnImportLooksForEachSystemFileOnce) {
+  t.createSystemFiles();
+  std::filesystem::remove(t.machine.c / "TWS.1KR");
+  std::map<std::string, int> probes;
+  drives().faultHook = [&](platform::FileOp op, const platform::DosName& name) {
+    if (op == platform::FileOp::Open) ++probes[name.fileName()];
+    return platform::DosError::None;
+  };
+  const Outcome r = import(scripting::exportConfiguration(workedExample()), true);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("File C:TWS.1KR not found"), std::string::npos) << r.err;
+  for (const char* name : {"KN.1KR", "VELD.1KR", "KNMSG.1KR", "TWS.1KR", "ZORAK.1KR"})
+    EXPECT_EQ(probes[name], 1) << name;
 }
 
 TEST_F(Commands, AFolderPipeOrDeviceAsTheFileIsNotARegularFileForEveryCommand) {
