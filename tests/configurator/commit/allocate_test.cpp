@@ -93,6 +93,20 @@ TEST(AllocateMinidiskFile, Contract) {
   }
 }
 
+// The drive is looked at only when the open fails; a drive gone since its folder was read is
+// still not ready, whether the file was there or not.
+TEST(AllocateMinidiskFile, ADriveGoneAfterItsFolderWasReadIsNotReady) {
+  TempFolder outer;
+  const std::filesystem::path folder = outer / "a";
+  std::filesystem::create_directory(folder);
+  platform::Dos dos(onlyC(folder));
+  EXPECT_EQ(allocate(dos, "C:MAINT.191", 512, 10), A::Done);
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(allocate(dos, "C:MAINT.191", 512, 20), A::NotReady);
+  EXPECT_EQ(allocate(dos, "C:MAINT.192", 512, 20), A::NotReady);
+  EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
 TEST(AllocateMinidiskFile, EachCallWorksOnItsOwnNameOnly) {
   TempFolder c;
   platform::Dos dos(onlyC(c.path()));
