@@ -230,7 +230,7 @@ void flushNewNames(forms::Forms& forms, NewNames& newNames, bool& problemReporte
   const platform::DosError e = newNames.flush(forms.pc().dos(), drive, except);
   if (e == platform::DosError::None) return;
   problemReported = true;
-  forms.screen().writeLine("New minidisk files on drive " + std::string(1, drive) +
+  forms.screen().writeLine("New files on drive " + std::string(1, drive) +
                            " not confirmed on the disk: " + std::string(platform::describe(e)));
 }
 

@@ -245,6 +245,32 @@ TEST(CommitConfiguration, NewMinidiskFilesHaveTheirFolderFlushedWhenNothingIsWri
   EXPECT_FALSE(t.machine.c.exists("CONFIG.1KR"));
 }
 
+// A folder that cannot be flushed leaves its new files' names unsure: said, and a problem the user
+// may go back on.
+TEST(CommitConfiguration, AFolderThatCannotBeFlushedIsSaid) {
+  Configurator t;
+  sound(t);
+  t.addMinidisk(0, "192", "A", "4");
+  const std::filesystem::path a = std::filesystem::canonical(t.machine.a.path());
+  t.pc.dos().hostCalls.fsync = [&](int fd) {
+    if (std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)) == a) {
+      errno = EIO;
+      return -1;
+    }
+    return platform::systemFsync(fd);
+  };
+  t.pc.keys("YY");  // sure, allocate; then the question whether to go back
+  EXPECT_THROW(commitConfiguration(t.forms, t.configuration), platform::ScriptExhausted);
+  EXPECT_EQ(t.row(25), "  Return to the Configurator? Y/N");
+  const std::vector<std::string> rows = t.rows();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back(), "New files on drive A not confirmed on the disk: " +
+                             std::string(platform::describe(platform::DosError::DeviceIo)))
+      << t.screen();
+  EXPECT_EQ(t.machine.a.read("MAINT.192").size(), 2048u);
+  EXPECT_FALSE(t.machine.c.exists("CONFIG.1KR"));
+}
+
 TEST(CommitConfiguration, AFailedWriteKeepsTheOldFileAndLeadsBackToTheMenu) {
   Configurator t;
   sound(t);

@@ -907,6 +907,28 @@ TEST_F(Commands, AMinidiskFileAndItsFolderAreFlushedBeforeTheConfiguration) {
   EXPECT_EQ(flushed, (Lines{"MAINT.191", "C:", "CONFIG.UT1", "C:"}));
 }
 
+// A new minidisk file whose folder cannot be flushed may vanish: the configuration that would
+// name it is not written.
+TEST_F(Commands, AnImportWhoseMinidiskFolderCannotBeFlushedWritesNothing) {
+  const std::filesystem::path c = std::filesystem::canonical(t.machine.c.path());
+  drives().hostCalls.fsync = [&](int fd) {
+    if (std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)) == c) {
+      errno = EIO;
+      return -1;
+    }
+    return platform::systemFsync(fd);
+  };
+  const Outcome r = import(scripting::exportConfiguration(workedExample()), true);
+  EXPECT_EQ(r.status, scripting::kCommandFileError);
+  EXPECT_NE(r.err.find("cannot flush the folder of drive C to the disk: " +
+                       std::string(platform::describe(platform::DosError::DeviceIo))),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("CONFIG.1KR has not been changed."), std::string::npos) << r.err;
+  EXPECT_FALSE(exists("CONFIG.1KR"));
+  EXPECT_FALSE(exists("CONFIG.UT1"));
+}
+
 // The refusals and the warnings come from one look at the drives: each system file is probed
 // once per import, found or not.
 TEST_F(Commands, AnImportLooksForEachSystemFileOnce) {
