@@ -25,7 +25,7 @@ char configDrive() {
 
 }  // namespace
 
-CommitOutcome commitConfiguration(forms::Forms& forms, config::Configuration& configuration,
+CommitOutcome commitConfiguration(forms::Forms& forms, const config::Configuration& configuration,
                                   AllocatedFiles* allocated) {
   if (!forms.askYes("Writing configuration file. ARE YOU SURE? Y/N"))
     return CommitOutcome::ResumeMenu;

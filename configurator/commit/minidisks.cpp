@@ -164,7 +164,7 @@ std::string minidiskFileProblem(const config::Configuration& configuration,
   return about + blocks + "more than" + requested + " (a minidisk file is never made smaller)";
 }
 
-void allocateMinidisks(forms::Forms& forms, config::Configuration& configuration,
+void allocateMinidisks(forms::Forms& forms, const config::Configuration& configuration,
                        bool& problemReported, AllocatedFiles* allocated, NewNames* newNames) {
   forms.showBanner(" ALLOCATING MINIDISKS ", 29);
   platform::TextScreen& screen = forms.screen();

@@ -75,7 +75,7 @@ struct AllocatedFiles {
 // to create or enlarge the file. Files are never shrunk. Each file allocated is added to
 // `allocated` when given. The folders of new files are left to `newNames` when given, else
 // flushed at the end, once each.
-void allocateMinidisks(forms::Forms& forms, config::Configuration& configuration,
+void allocateMinidisks(forms::Forms& forms, const config::Configuration& configuration,
                        bool& problemReported, AllocatedFiles* allocated = nullptr,
                        NewNames* newNames = nullptr);
 
