@@ -123,33 +123,37 @@ int writeUnderLock(const platform::Dos& drives, const ConfigFile& file, const Co
     return kCommandFileError;
   }
 
-  // The outcome, and the line that says a failure.
-  platform::WriteOutcome outcome = platform::WriteOutcome::Written;
-  std::string reason;
-  std::string failure;
   if (!file.onDriveC()) {
+    using Status = platform::host_path::Replaced::Status;
     const platform::host_path::Replaced replaced = platform::host_path::replaceFile(
         file.path(), config::encodeConfiguration(c), drives.hostCalls);
-    outcome = replaced.status;
-    reason = replaced.reason;
-    failure = "cannot write " + file.shown() + ": " + reason;
-  } else {
-    const config::FileWrite written = config::writeConfigurationFile(drives, c);
-    outcome = written.status;
-    reason = platform::describe(written.error);
-    failure = written.step + ": " + reason;
-  }
-  switch (outcome) {
-    case platform::WriteOutcome::Written:
+    if (replaced.status == Status::Written) {
       print(out, file.shown() + " written");
       return kCommandDone;
-    case platform::WriteOutcome::NotConfirmed:
+    }
+    if (replaced.status == Status::NotConfirmed) {
+      fault(err, file.shown() + " written, but not confirmed on the disk: " + replaced.reason);
+      return kCommandFileError;
+    }
+    fault(err, "cannot write " + file.shown() + ": " + replaced.reason);
+    fault(err, unchanged);
+    return kCommandFileError;
+  }
+
+  using Status = config::FileWrite::Status;
+  const config::FileWrite written = config::writeConfigurationFile(drives, c);
+  const std::string reason(platform::describe(written.error));
+  switch (written.status) {
+    case Status::Written:
+      print(out, file.shown() + " written");
+      return kCommandDone;
+    case Status::NotConfirmed:
       fault(err, file.shown() + " written, but not confirmed on the disk: " + reason);
       return kCommandFileError;
-    case platform::WriteOutcome::Failed:
+    case Status::Failed:
       break;
   }
-  fault(err, failure);
+  fault(err, written.step + ": " + reason);
   fault(err, unchanged);
   return kCommandFileError;
 }
