@@ -1,5 +1,7 @@
 #include "configurator/items/items.h"
 
+#include <iterator>
+
 #include "configurator/forms/forms.h"
 
 namespace items {
@@ -105,6 +107,10 @@ constexpr Field kLinkFields[] = {
     {.jsonName = "virtualAddress", .label = "", .value = device::linkVirtualAddress},
     {.jsonName = "accessMode", .label = "", .value = device::linkAccessMode},
 };
+
+// A device's panel edits every field its record holds.
+static_assert(std::size(kMinidiskFields) == config::device::kMinidiskFields);
+static_assert(std::size(kLinkFields) == config::device::kLinkFields);
 
 FieldCheck acceptSystem(const config::Configuration&, int, int, std::span<const std::string> t) {
   return checkSystemFields(t);
