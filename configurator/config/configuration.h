@@ -163,7 +163,8 @@ void setDefaults(Configuration& configuration);
 // checks to report.
 std::string paddedId(std::string_view value);
 // The blank value of that width: no autolog user.
-inline const std::string kNoId(kIdWidth, ' ');
+inline constexpr std::string_view kNoId = "        ";
+static_assert(kNoId.size() == kIdWidth);
 
 // Pads with blanks or cuts to `width` characters.
 std::string padTo(std::string_view text, size_t width);
