@@ -163,7 +163,7 @@ DosError Dos::fileLength(std::string_view name, uint64_t& bytes) const {
   // that is no plain file, goes through the open and its checks.
   const int folder = listing->folder.fd();
   struct stat st {};
-  if (folder >= 0 && ::fstatat(folder, hostName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (folder >= 0 && hostCalls.fstatat(folder, hostName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISREG(st.st_mode)) {
     // The owner's read bit decides for the owner alone; anyone else asks the kernel.
     const uid_t user = ::geteuid();

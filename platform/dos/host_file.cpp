@@ -88,6 +88,10 @@ int systemFsync(int fd) {
   return ::fsync(fd);
 }
 
+int systemFstatat(int folder, const char* name, struct stat* st, int flags) {
+  return ::fstatat(folder, name, st, flags);
+}
+
 namespace host {
 
 FolderHandle::FolderHandle(const std::filesystem::path& folder)

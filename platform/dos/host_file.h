@@ -3,6 +3,8 @@
 // link out of it and without waiting on a pipe, the open file itself, and the few system calls a
 // test may watch.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,11 +23,15 @@ enum class FileOp { Open, Create, Write, Allocate, Sync, Close, Remove, Rename }
 using FaultHook = std::function<DosError(FileOp, const DosName&)>;
 
 int systemFsync(int fd);
+int systemFstatat(int folder, const char* name, struct stat* st, int flags);
 
 // System calls whose effect no test can see on the disk afterwards (a flush leaves nothing to
-// look at), so that a test can see them being made.
+// look at, a look at a file's length takes nothing), so that a test can see them being made.
 struct HostCalls {
   std::function<int(int fd)> fsync = systemFsync;
+  // Dos::fileLength's look at a file where it stands.
+  std::function<int(int folder, const char* name, struct stat* st, int flags)> fstatat =
+      systemFstatat;
 };
 
 // An open file. Move-only; closes itself when destroyed.

@@ -550,6 +550,35 @@ TEST_F(Commands, CheckExitsZeroWhenCleanAndTwoWhenTheFileCannotBeRead) {
   EXPECT_EQ(r.err, "krvacon: cannot read " + cPath() + ": no such file\n");
 }
 
+// A C: full of files no DOS program can see costs check nothing: it looks at the same files, once
+// each, and finds the same.
+TEST_F(Commands, FilesNoDosNameCanBeDoNotSlowCheck) {
+  writeConfiguration(workedExample());
+  t.createSystemFiles();
+  t.machine.c.write("MAINT.191", std::string(100 * 512, '\0'));
+  int stats = 0;
+  drives().hostCalls.fstatat = [&stats](int folder, const char* name, struct stat* st, int flags) {
+    ++stats;
+    return platform::systemFstatat(folder, name, st, flags);
+  };
+  const Outcome before = check();
+  ASSERT_EQ(before.status, 0) << before.out << before.err;
+  const int statsBefore = stats;
+  EXPECT_GT(statsBefore, 0);
+
+  for (int i = 0; i < 200; ++i) {
+    const std::string n = std::to_string(i);
+    for (const std::string& name : {"maint minidisk " + n + ".191", ".MAINT." + n, "MAINT191." + n,
+                                    "KN.1KR." + n, "a name longer than any DOS name " + n})
+      t.machine.c.write(name, "x");
+  }
+  stats = 0;
+  const Outcome after = check();
+  EXPECT_EQ(after.status, 0) << after.out << after.err;
+  EXPECT_EQ(after.out, before.out);
+  EXPECT_EQ(stats, statsBefore);
+}
+
 // ---- minidisk files ----
 
 TEST_F(Commands, ImportAllocatesMinidiskFilesOnlyWhenAskedAndNeverShrinksOne) {
