@@ -13,6 +13,8 @@
 //   20  the user chose to quit
 //   24  the product files on C: could not be looked for (other than by being absent)
 //   128 + n  ended by signal n
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -21,6 +23,7 @@
 #include "installer/copy_batch.h"
 #include "installer/installer.h"
 #include "installer/options.h"
+#include "platform/cli/line_output.h"
 #include "platform/terminal/terminal_pc.h"
 
 int main(int argc, char** argv) {
@@ -30,12 +33,13 @@ int main(int argc, char** argv) {
   // Before anything else, so that --help or a mistyped option touches neither a file nor the
   // terminal.
   installer::Subcommand subcommand;
+  platform::LineStream err(STDERR_FILENO);  // each message line in one write
   const platform::command_line::Parsed parsed = installer::parseCommandLine(
-      name, platform::command_line::arguments(argc, argv), std::cout, std::cerr, &subcommand);
+      name, platform::command_line::arguments(argc, argv), std::cout, err, &subcommand);
   if (parsed.exitNow) return parsed.exitStatus;
   if (subcommand) {
     platform::Dos drives = platform::Dos::fromEnvironment();
-    return subcommand(drives, std::cout, std::cerr);
+    return subcommand(drives, std::cout, err);
   }
 
   std::optional<std::filesystem::path> batchFile;
