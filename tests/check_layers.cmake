@@ -18,8 +18,8 @@ set(rules
     "configurator/commit:configurator/(commit|forms|config)/${h}|${dos}|${pc}"
     "configurator/screens:configurator/(screens|items|forms|config)/${h}|${pc}"
     "configurator/scripting:configurator/(scripting|commit|items|forms|config)/${h}|${dos}|platform/cli/control_escape\\.h"
-    "configurator/flow:configurator/(flow|commit|screens|items|forms|config)/${h}|configurator/scripting/command_line\\.h|${pc}|${dos}|platform/cli/(command_line|password_prompt|core_dump)\\.h|platform/terminal/terminal_pc\\.h"
-    "installer:installer/${h}|${pc}|${dos}|platform/cli/(command_line|control_escape)\\.h|platform/terminal/terminal_pc\\.h|build_settings\\.h")
+    "configurator/flow:configurator/(flow|commit|screens|items|forms|config)/${h}|configurator/scripting/command_line\\.h|${pc}|${dos}|platform/cli/(command_line|password_prompt|core_dump|line_output)\\.h|platform/terminal/terminal_pc\\.h"
+    "installer:installer/${h}|${pc}|${dos}|platform/cli/(command_line|control_escape|line_output)\\.h|platform/terminal/terminal_pc\\.h|build_settings\\.h")
 set(broken "")
 foreach(rule ${rules})
   string(FIND "${rule}" ":" colon)
