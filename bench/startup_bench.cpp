@@ -161,6 +161,18 @@ long systemCalls(const std::vector<std::string>& command) {
   return calls;
 }
 
+// The instructions the command executes, loader included, as callgrind counts them (-1 without
+// valgrind): unlike the times, the same on a loaded machine.
+long instructions(const std::vector<std::string>& command) {
+  std::vector<std::string> counted = {"valgrind", "--tool=callgrind",
+                                      "--callgrind-out-file=/dev/null"};
+  counted.insert(counted.end(), command.begin(), command.end());
+  std::string errors;
+  if (run(counted, nullptr, &errors) < 0) return -1;
+  const size_t at = errors.find("Collected : ");
+  return at == std::string::npos ? -1 : std::atol(errors.c_str() + at + 12);
+}
+
 using bench::median;
 using bench::onPath;
 
@@ -171,6 +183,7 @@ struct Program {
   std::vector<double> launches, versions, peaks;
   long relocations = 0;
   long calls = -1;
+  long instructions = -1;
 };
 
 }  // namespace
@@ -218,10 +231,11 @@ int main(int argc, char** argv) {
       p.versions.push_back(run(p.version));
     }
   }
-  const bool strace = onPath("strace");
+  const bool strace = onPath("strace"), valgrind = onPath("valgrind");
   for (Program& p : programs) {
     p.relocations = relocations(p.version);
     if (strace) p.calls = systemCalls(p.version);
+    if (valgrind) p.instructions = instructions(p.version);
   }
   std::filesystem::remove_all(folder);
 
@@ -246,6 +260,10 @@ int main(int argc, char** argv) {
   if (strace) {
     std::printf("\n%-34s", "system calls (--version)");
     for (const Program& p : programs) std::printf(" %14ld", p.calls);
+  }
+  if (valgrind) {
+    std::printf("\n%-34s", "instructions (--version)");
+    for (const Program& p : programs) std::printf(" %14ld", p.instructions);
   }
   std::printf("\n");
   return 0;
