@@ -9,7 +9,7 @@ namespace platform {
 
 LineOutput::LineOutput(int fd, Write write) : fd_(fd), write_(std::move(write)) {
   if (!write_)
-    write_ = [](int fd, const void* bytes, size_t count) { return ::write(fd, bytes, count); };
+    write_ = [](int to, const void* bytes, size_t count) { return ::write(to, bytes, count); };
 }
 
 LineOutput::~LineOutput() {
