@@ -14,6 +14,8 @@
 #include "configurator/config/writer.h"
 #include "configurator/flow/configurator.h"
 #include "configurator/scripting/json_schema.h"
+#include "configurator/scripting/report.h"
+#include "platform/cli/line_output.h"
 #include "tests/configurator/commit/commit_fixture.h"
 #include "tests/configurator/config/file_images.h"
 #include "tests/configurator/scripting/schema_check.h"
@@ -577,6 +579,34 @@ TEST_F(Commands, FilesNoDosNameCanBeDoNotSlowCheck) {
   EXPECT_EQ(after.status, 0) << after.out << after.err;
   EXPECT_EQ(after.out, before.out);
   EXPECT_EQ(stats, statsBefore);
+}
+
+// Standard error as the program gives it to the commands: however a message is put together, each
+// of its lines is one write, so that it never reaches a shared terminal or log in pieces.
+TEST_F(Commands, EachMessageLineIsOneWrite) {
+  Configuration c = workedExample();
+  c.setting(config::setting::autologUserId) = "NOBODY  ";
+  writeConfiguration(c);
+  std::vector<std::string> writes;
+  const auto seam = [&writes](int, const void* bytes, size_t count) {
+    writes.emplace_back(static_cast<const char*>(bytes), count);
+    return static_cast<ssize_t>(count);
+  };
+  std::ostringstream out;
+  {
+    platform::LineStream err(STDERR_FILENO, seam);
+    scripting::ImportOptions options{
+        "-", {named("/no/such/folder/CONFIG.1KR")}, false, password(), &input};
+    input.str("{\"version\": 1}");
+    EXPECT_NE(scripting::importCommand(drives(), options, out, err), 0);
+    scripting::warn(err, "a warning\nin two lines");
+    scripting::fault(err, "a fault");
+  }
+  ASSERT_GE(writes.size(), 3u);
+  for (const std::string& line : writes) {
+    EXPECT_TRUE(line.starts_with("krvacon: ")) << line;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+  }
 }
 
 // ---- minidisk files ----
