@@ -65,7 +65,7 @@ struct Command {
   const char* label;
   std::vector<std::string> words;
   std::vector<std::string> needs;  // the files the floor states
-  int worstStatus;
+  int worstStatus;                 // each finds its C: as it should: status 0
   std::vector<double> times, floors;
 };
 
@@ -120,10 +120,10 @@ int main(int argc, char** argv) {
     fill(folder, entries, dosNames);
     std::vector<std::string> products(std::begin(kProductFiles), std::end(kProductFiles));
     std::vector<Command> commands = {
-        {"krvacon check", {krvacon, "check", "CONFIG.1KR"}, configured, 1, {}, {}},
-        {"krvacon import", {krvacon, "import", "config.json", "CONFIG.1KR"}, configured, 1, {}, {}},
+        {"krvacon check", {krvacon, "check", "CONFIG.1KR"}, configured, 0, {}, {}},
+        {"krvacon import", {krvacon, "import", "config.json", "CONFIG.1KR"}, configured, 0, {}, {}},
         {"installer plan", {installer, "plan"}, products, 0, {}, {}},
-        {"installer run", {installer, "run", "--save-all"}, products, 16, {}, {}},
+        {"installer run", {installer, "run", "--save-all"}, products, 0, {}, {}},
     };
     for (int r = 0; r < runs; ++r) {
       for (Command& c : commands) {
