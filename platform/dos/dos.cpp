@@ -165,8 +165,9 @@ DosError Dos::fileLength(std::string_view name, uint64_t& bytes) const {
   struct stat st {};
   if (folder >= 0 && hostCalls.fstatat(folder, hostName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISREG(st.st_mode)) {
-    // The owner's read bit decides for the owner alone; anyone else asks the kernel.
-    const uid_t user = ::geteuid();
+    // The owner's read bit decides for the owner alone; anyone else asks the kernel. Neither
+    // program changes its user, so it is asked once, not once a file.
+    static const uid_t user = ::geteuid();
     const bool readable = user == 0 || (user == st.st_uid && (st.st_mode & S_IRUSR) != 0) ||
                           ::faccessat(folder, hostName, R_OK, AT_EACCESS) == 0;
     if (readable) {
