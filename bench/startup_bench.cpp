@@ -222,14 +222,16 @@ int main(int argc, char** argv) {
                         {},
                         0,
                         -1});
+  // The launches of a round first, then its --version runs, so that no --version starts while the
+  // program before it is still being taken down with its terminal.
   for (int r = 0; r < runs; ++r) {
     for (Program& p : programs) {
       Launch l = launch(p.screen);
       std::filesystem::remove(std::filesystem::path(folder) / "CONFIG.UT1");
       p.launches.push_back(l.firstScreenMs);
       p.peaks.push_back(static_cast<double>(l.peakKilobytes));
-      p.versions.push_back(run(p.version));
     }
+    for (Program& p : programs) p.versions.push_back(run(p.version));
   }
   const bool strace = onPath("strace"), valgrind = onPath("valgrind");
   for (Program& p : programs) {
