@@ -12,9 +12,9 @@
 //   16  every product file is on C: already and is kept: nothing to install
 //   20  the user chose to quit
 //   24  the product files on C: could not be looked for (other than by being absent)
+//   28  a configurator, an import or another installer holds C:'s lock
+//   32  C:'s lock cannot be taken (unless KORVA_UNLOCKED is set)
 //   128 + n  ended by signal n
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   // Before anything else, so that --help or a mistyped option touches neither a file nor the
   // terminal.
   installer::Subcommand subcommand;
-  platform::LineStream err(STDERR_FILENO);  // each message line in one write
+  platform::LineStream err;  // standard error, each message line in one write
   const platform::command_line::Parsed parsed = installer::parseCommandLine(
       name, platform::command_line::arguments(argc, argv), std::cout, err, &subcommand);
   if (parsed.exitNow) return parsed.exitStatus;

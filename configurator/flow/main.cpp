@@ -1,8 +1,6 @@
 // KRVACON, the configurator, on the terminal it is started in, or one of its subcommands, which
 // work without the screen.
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <iostream>
 
@@ -17,7 +15,7 @@
 int main(int argc, char** argv) {
   // The configuration's passwords are in memory from the first file read on.
   platform::forbidCoreDumps();
-  platform::LineStream err(STDERR_FILENO);  // each message line in one write
+  platform::LineStream err;  // standard error, each message line in one write
   // Before anything else, so that --help or a mistyped option touches neither a file nor the
   // terminal.
   scripting::Subcommand subcommand;

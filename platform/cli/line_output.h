@@ -4,7 +4,7 @@
 // log that another program writes to as well. A stream made on it writes a line at its newline,
 // and what is left without one at a flush or at the end.
 
-#include <sys/types.h>
+#include <unistd.h>
 
 #include <functional>
 #include <ostream>
@@ -38,7 +38,7 @@ class LineOutput : public std::streambuf {
 
 class LineStream : public std::ostream {
  public:
-  explicit LineStream(int fd, LineOutput::Write write = {})
+  explicit LineStream(int fd = STDERR_FILENO, LineOutput::Write write = {})
       : std::ostream(nullptr), output_(fd, std::move(write)) {
     rdbuf(&output_);
   }

@@ -4,6 +4,7 @@
 // test may watch.
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -24,14 +25,29 @@ using FaultHook = std::function<DosError(FileOp, const DosName&)>;
 
 int systemFsync(int fd);
 int systemFstatat(int folder, const char* name, struct stat* st, int flags);
+int systemOpenFolder(const char* path, int flags);
+int systemFlock(int fd, int operation);
+int systemStatvfs(const char* path, struct statvfs* st);
+int systemLink(const char* from, const char* to);
+int systemRenameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags);
 
 // System calls whose effect no test can see on the disk afterwards (a flush leaves nothing to
-// look at, a look at a file's length takes nothing), so that a test can see them being made.
+// look at, a look at a file's length takes nothing), or whose failures a test cannot bring about
+// on a local disk (a lock the file system does not take, a rename flag it does not know), so that
+// a test can watch them or make them fail.
 struct HostCalls {
   std::function<int(int fd)> fsync = systemFsync;
   // Dos::fileLength's look at a file where it stands.
   std::function<int(int folder, const char* name, struct stat* st, int flags)> fstatat =
       systemFstatat;
+  // The open of a folder to lock it, and the lock (see DriveLock).
+  std::function<int(const char* path, int flags)> openFolder = systemOpenFolder;
+  std::function<int(int fd, int operation)> flock = systemFlock;
+  std::function<int(const char* path, struct statvfs* st)> statvfs = systemStatvfs;
+  // The rename that refuses to replace, and the link that stands in for it where it is missing.
+  std::function<int(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)>
+      renameat2 = systemRenameat2;
+  std::function<int(const char* from, const char* to)> link = systemLink;
 };
 
 // An open file. Move-only; closes itself when destroyed.
