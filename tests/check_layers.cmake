@@ -31,7 +31,7 @@ macro(layer folder)
 endmacro()
 
 # ---- The platform, a rule per room ----
-layer(platform/dos MAY platform/dos SYSTEM filesystem cstdio fcntl.h unistd.h dirent.h sys/file.h
+layer(platform/dos MAY platform/dos SYSTEM cstdio filesystem fcntl.h unistd.h dirent.h sys/file.h
                                            sys/stat.h sys/statvfs.h sys/syscall.h linux/openat2.h)
 layer(platform/pc MAY platform/pc platform/dos)
 # The terminal device is opened, read and written with fcntl.h and unistd.h; no file of the drives.

@@ -112,20 +112,27 @@ DosError Dos::openExisting(const Resolved& r, DosFile& file) const {
 
 DosError Dos::openOrCreate(std::string_view name, DosFile& file, bool& created) const {
   Resolved r;
-  if (DosError e = resolve(name, r); e != DosError::None) return e;
+  // The drive's folder is looked at again only when the open fails: the open itself shows that
+  // the drive is there, so that making a minidisk file stats nothing twice.
+  if (DosError e = resolve(name, r, DriveCheck::WhenNotFound); e != DosError::None) return e;
   created = !r.existing;
   if (DosError e = fault(created ? FileOp::Create : FileOp::Open, r.name); e != DosError::None)
     return e;
   int fd = -1;
+  uint64_t length = 0;
   DosError e = host::openInFolder(r.folder, r.target().filename(), O_RDWR | O_CREAT,
-                                  host::Links::Refuse, true, fd);
+                                  host::Links::Refuse, true, fd, &length);
   // A failure after the create may or may not have left the name behind.
   if (e != DosError::None) {
     if (created) rereadFolder(r.name.drive);
+    if (!driveReady(r.name.drive)) {
+      rereadFolder(r.name.drive);
+      return DosError::DriveNotReady;
+    }
     return e;
   }
   if (created) remember(r.name, r.target());
-  file = DosFile(fd, r.name, &faultHook, &hostCalls);
+  file = DosFile(fd, r.name, &faultHook, &hostCalls, static_cast<int64_t>(length));
   return DosError::None;
 }
 

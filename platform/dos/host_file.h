@@ -83,8 +83,9 @@ class DosFile {
 
  private:
   friend class Dos;
-  DosFile(int fd, DosName name, const FaultHook* hook, const HostCalls* calls)
-      : fd_(fd), name_(std::move(name)), hook_(hook), calls_(calls) {}
+  DosFile(int fd, DosName name, const FaultHook* hook, const HostCalls* calls,
+          int64_t openedLength = -1)
+      : fd_(fd), name_(std::move(name)), hook_(hook), calls_(calls), openedLength_(openedLength) {}
   DosError fault(FileOp op) const;
   DosError reserve(uint64_t bytes, bool writeIfUnsupported, bool& supported);
 
@@ -93,6 +94,9 @@ class DosFile {
   DosName name_;
   const FaultHook* hook_ = nullptr;
   const HostCalls* calls_ = nullptr;
+  // The length the open found, while nothing has been written: an allocation right after the open
+  // need not look again. -1 when unknown.
+  int64_t openedLength_ = -1;
 };
 
 namespace host {
@@ -118,9 +122,9 @@ enum class Links { Refuse, WithinDrive };
 
 // Opens `name`, a host name in `folder`, without blocking and without leaving the folder, and
 // only if it is a regular file: a folder of the name is Folder, a pipe or device NotAFile, a link
-// not followed LinkRefused.
+// not followed LinkRefused. The file's length is put in `length` when given.
 DosError openInFolder(const std::filesystem::path& folder, const std::string& name, int flags,
-                      Links links, bool writing, int& fd);
+                      Links links, bool writing, int& fd, uint64_t* length = nullptr);
 
 // Makes the folder's entries durable: a new or renamed name survives a power loss only then.
 DosError flushFolder(const std::filesystem::path& folder, const HostCalls& calls);

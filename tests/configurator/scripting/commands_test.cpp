@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -1110,6 +1112,45 @@ TEST_F(Commands, AMinidiskFileAndItsFolderAreFlushedBeforeTheConfiguration) {
   const Outcome r = import(scripting::exportConfiguration(workedExample()), true);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(flushed, (Lines{"MAINT.191", "C:", "CONFIG.UT1", "C:"}));
+}
+
+// A new minidisk file whose folder cannot be flushed may vanish: the configuration that would
+// name it is not written.
+TEST_F(Commands, AnImportWhoseMinidiskFolderCannotBeFlushedWritesNothing) {
+  const std::filesystem::path c = std::filesystem::canonical(t.machine.c.path());
+  drives().hostCalls.fsync = [&](int fd) {
+    if (std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)) == c) {
+      errno = EIO;
+      return -1;
+    }
+    return platform::systemFsync(fd);
+  };
+  const Outcome r = import(scripting::exportConfiguration(workedExample()), true);
+  EXPECT_EQ(r.status, scripting::kCommandFileError);
+  EXPECT_NE(r.err.find("cannot flush the folder of drive C to the disk: " +
+                       std::string(platform::describe(platform::DosError::DeviceIo))),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("CONFIG.1KR has not been changed."), std::string::npos) << r.err;
+  EXPECT_FALSE(exists("CONFIG.1KR"));
+  EXPECT_FALSE(exists("CONFIG.UT1"));
+}
+
+// The refusals and the warnings come from one look at the drives: each system file is probed
+// once per import, found or not.
+TEST_F(Commands, AnImportLooksForEachSystemFileOnce) {
+  t.createSystemFiles();
+  std::filesystem::remove(t.machine.c / "TWS.1KR");
+  std::map<std::string, int> probes;
+  drives().faultHook = [&](platform::FileOp op, const platform::DosName& name) {
+    if (op == platform::FileOp::Open) ++probes[name.fileName()];
+    return platform::DosError::None;
+  };
+  const Outcome r = import(scripting::exportConfiguration(workedExample()), true);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("File C:TWS.1KR not found"), std::string::npos) << r.err;
+  for (const char* name : {"KN.1KR", "VELD.1KR", "KNMSG.1KR", "TWS.1KR", "ZORAK.1KR"})
+    EXPECT_EQ(probes[name], 1) << name;
 }
 
 TEST_F(Commands, AFolderPipeOrDeviceAsTheFileIsNotARegularFileForEveryCommand) {
