@@ -91,6 +91,10 @@ int systemFsync(int fd) {
   return ::fsync(fd);
 }
 
+int systemFstatat(int folder, const char* name, struct stat* st, int flags) {
+  return ::fstatat(folder, name, st, flags);
+}
+
 int systemOpenFolder(const char* path, int flags) {
   return ::open(path, flags);
 }

@@ -3,6 +3,7 @@
 // link out of it and without waiting on a pipe, the open file itself, and the few system calls a
 // test may watch.
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <cstdint>
@@ -23,6 +24,7 @@ enum class FileOp { Open, Create, Write, Allocate, Sync, Close, Remove, Rename }
 using FaultHook = std::function<DosError(FileOp, const DosName&)>;
 
 int systemFsync(int fd);
+int systemFstatat(int folder, const char* name, struct stat* st, int flags);
 int systemOpenFolder(const char* path, int flags);
 int systemFlock(int fd, int operation);
 int systemStatvfs(const char* path, struct statvfs* st);
@@ -30,10 +32,14 @@ int systemLink(const char* from, const char* to);
 int systemRenameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags);
 
 // System calls whose effect no test can see on the disk afterwards (a flush leaves nothing to
-// look at), or whose failures a test cannot bring about on a local disk (a lock the file system
-// does not take, a rename flag it does not know), so that a test can watch them or make them fail.
+// look at, a look at a file's length takes nothing), or whose failures a test cannot bring about
+// on a local disk (a lock the file system does not take, a rename flag it does not know), so that
+// a test can watch them or make them fail.
 struct HostCalls {
   std::function<int(int fd)> fsync = systemFsync;
+  // Dos::fileLength's look at a file where it stands.
+  std::function<int(int folder, const char* name, struct stat* st, int flags)> fstatat =
+      systemFstatat;
   // The open of a folder to lock it, and the lock (see DriveLock).
   std::function<int(const char* path, int flags)> openFolder = systemOpenFolder;
   std::function<int(int fd, int operation)> flock = systemFlock;

@@ -17,6 +17,8 @@
 #include "configurator/config/writer.h"
 #include "configurator/flow/configurator.h"
 #include "configurator/scripting/json_schema.h"
+#include "configurator/scripting/report.h"
+#include "platform/cli/line_output.h"
 #include "tests/configurator/commit/commit_fixture.h"
 #include "tests/configurator/config/file_images.h"
 #include "tests/support/json_schemas.h"
@@ -698,6 +700,63 @@ TEST_F(Commands, CheckExitsZeroWhenCleanAndTwoWhenTheFileCannotBeRead) {
   r = check();
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "krvacon: cannot read " + cPath() + ": no such file\n");
+}
+
+// A C: full of files no DOS program can see costs check nothing: it looks at the same files, once
+// each, and finds the same.
+TEST_F(Commands, FilesNoDosNameCanBeDoNotSlowCheck) {
+  writeConfiguration(workedExample());
+  t.createSystemFiles();
+  t.machine.c.write("MAINT.191", std::string(100 * 512, '\0'));
+  int stats = 0;
+  drives().hostCalls.fstatat = [&stats](int folder, const char* name, struct stat* st, int flags) {
+    ++stats;
+    return platform::systemFstatat(folder, name, st, flags);
+  };
+  const Outcome before = check();
+  ASSERT_EQ(before.status, 0) << before.out << before.err;
+  const int statsBefore = stats;
+  EXPECT_GT(statsBefore, 0);
+
+  for (int i = 0; i < 200; ++i) {
+    const std::string n = std::to_string(i);
+    for (const std::string& name : {"maint minidisk " + n + ".191", ".MAINT." + n, "MAINT191." + n,
+                                    "KN.1KR." + n, "a name longer than any DOS name " + n})
+      t.machine.c.write(name, "x");
+  }
+  stats = 0;
+  const Outcome after = check();
+  EXPECT_EQ(after.status, 0) << after.out << after.err;
+  EXPECT_EQ(after.out, before.out);
+  EXPECT_EQ(stats, statsBefore);
+}
+
+// Standard error as the program gives it to the commands: however a message is put together, each
+// of its lines is one write, so that it never reaches a shared terminal or log in pieces.
+TEST_F(Commands, EachMessageLineIsOneWrite) {
+  Configuration c = workedExample();
+  c.setting(config::setting::autologUserId) = "NOBODY  ";
+  writeConfiguration(c);
+  std::vector<std::string> writes;
+  const auto seam = [&writes](int, const void* bytes, size_t count) {
+    writes.emplace_back(static_cast<const char*>(bytes), count);
+    return static_cast<ssize_t>(count);
+  };
+  std::ostringstream out;
+  {
+    platform::LineStream err(STDERR_FILENO, seam);
+    scripting::ImportOptions options{
+        "-", {named("/no/such/folder/CONFIG.1KR")}, false, password(), &input};
+    input.str("{\"version\": 1}");
+    EXPECT_NE(scripting::importCommand(drives(), options, out, err), 0);
+    scripting::warn(err, "a warning\nin two lines");
+    scripting::fault(err, "a fault");
+  }
+  ASSERT_GE(writes.size(), 3u);
+  for (const std::string& line : writes) {
+    EXPECT_TRUE(line.starts_with("krvacon: ")) << line;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+  }
 }
 
 // ---- minidisk files ----
