@@ -142,33 +142,44 @@ bool terminfoCapabilities(const char* terminalName, TerminalCapabilities& out) {
   return true;
 }
 
+TerminalPainter::Expanded::Expanded(std::string format, int count, int width)
+    : format_(std::move(format)), columns_(width) {
+  if (!format_.empty()) {
+    values_.resize(static_cast<size_t>(count));
+    known_.resize(static_cast<size_t>(count));
+  }
+}
+
+std::optional<std::string> TerminalPainter::Expanded::operator()(int n) const {
+  if (n < 0 || static_cast<size_t>(n) >= values_.size()) return std::nullopt;
+  const auto i = static_cast<size_t>(n);
+  if (!known_[i]) {
+    values_[i] =
+        columns_ > 0 ? expand(format_, {n / columns_, n % columns_}) : expand(format_, {n});
+    known_[i] = true;
+  }
+  return values_[i];
+}
+
 TerminalPainter::TerminalPainter(TerminalCapabilities capabilities, bool utf8)
     : caps_(std::move(capabilities)), utf8_(utf8) {
-  auto x = std::make_shared<Expansions>();
-  auto table = [](const std::string& format, int count) {
-    std::vector<std::optional<std::string>> values(static_cast<size_t>(count));
-    if (!format.empty())
-      for (int n = 0; n < count; ++n) values[static_cast<size_t>(n)] = expand(format, {n});
-    return values;
-  };
   constexpr int kRows = TextScreen::kRows;
   constexpr int kColumns = TextScreen::kColumns;
-  x->cup.resize(kRows * kColumns);
-  if (!caps_.cup.empty())
-    for (int row = 0; row < kRows; ++row)
-      for (int column = 0; column < kColumns; ++column)
-        x->cup[static_cast<size_t>(row * kColumns + column)] = expand(caps_.cup, {row, column});
-  x->cud = table(caps_.cud, kRows);
-  x->cuu = table(caps_.cuu, kRows);
-  x->cuf = table(caps_.cuf, kColumns);
-  x->cub = table(caps_.cub, kColumns);
-  x->hpa = table(caps_.hpa, kColumns);
-  x->vpa = table(caps_.vpa, kRows);
-  x->ech = table(caps_.ech, kColumns + 1);
-  x->cr = expand(caps_.cr);
-  x->home = expand(caps_.home);
-  x->el = expand(caps_.el);
-  x->ed = expand(caps_.ed);
+  auto x = std::make_shared<Expansions>(Expansions{
+      Expanded(caps_.cup, kRows * kColumns, kColumns),
+      Expanded(caps_.cud, kRows),
+      Expanded(caps_.cuu, kRows),
+      Expanded(caps_.cuf, kColumns),
+      Expanded(caps_.cub, kColumns),
+      Expanded(caps_.hpa, kColumns),
+      Expanded(caps_.vpa, kRows),
+      Expanded(caps_.ech, kColumns + 1),
+      expand(caps_.cr),
+      expand(caps_.home),
+      expand(caps_.el),
+      expand(caps_.ed),
+      {},
+  });
   for (int attribute = 0; attribute < 256; ++attribute)
     x->renditions[static_cast<size_t>(attribute)] =
         computeRendition(static_cast<uint8_t>(attribute));

@@ -91,18 +91,31 @@ class TerminalPainter {
   // terminal cannot do it that way.
   bool scrollRows(const Scroll& how, const TextScreen& screen, std::string& out);
 
-  // The parametric capabilities expanded once for every value a move or an erase can take (a
-  // move is weighed many times per update); shared by the copies a paint tries scrolls on.
+  // A parametric capability expanded for a value the first time a move or an erase asks for it,
+  // and kept: a move is weighed many times per update, but the updates of a run ask for few of
+  // the 2,000 cursor addresses and few of the counts (expanding them all made most of the
+  // program's start-up).
+  class Expanded {
+   public:
+    // Values 0..count-1; with `width`, value n stands for the parameters n / width and
+    // n % width (a cursor address).
+    Expanded(std::string format, int count, int width = 0);
+    // nullopt where the terminal lacks the capability or n is out of range.
+    std::optional<std::string> operator()(int n) const;
+
+   private:
+    std::string format_;
+    int columns_;
+    mutable std::vector<std::string> values_;
+    mutable std::vector<bool> known_;
+  };
+  // The capabilities a move or an erase uses, shared by the copies a paint tries scrolls on.
   struct Expansions {
-    std::vector<std::optional<std::string>> cup, cud, cuu, cuf, cub, hpa, vpa, ech;
+    Expanded cup, cud, cuu, cuf, cub, hpa, vpa, ech;
     std::string cr, home, el, ed;
     std::array<Rendition, 256> renditions;
   };
-  static std::optional<std::string> at(const std::vector<std::optional<std::string>>& table,
-                                       int n) {
-    return n >= 0 && static_cast<size_t>(n) < table.size() ? table[static_cast<size_t>(n)]
-                                                           : std::nullopt;
-  }
+  static std::optional<std::string> at(const Expanded& table, int n) { return table(n); }
 
   TerminalCapabilities caps_;
   std::shared_ptr<const Expansions> x_;
