@@ -90,7 +90,8 @@ char32_t toUnicode(uint8_t code) {
 }
 
 std::optional<uint8_t> fromUnicode(char32_t ch) {
-  if (ch < 0x20 || ch == 0x7F) return static_cast<uint8_t>(ch);
+  // Controls stand for themselves, and so does printable ASCII (most of what is converted).
+  if (ch <= 0x7F) return static_cast<uint8_t>(ch);
   if (ch > 0xFFFF) return std::nullopt;
   const auto& table = reverseTable();
   auto it = std::lower_bound(table.begin(), table.end(), ch,
@@ -126,6 +127,7 @@ std::string toUtf8(std::string_view codes) {
 
 std::string fromUtf8(std::string_view utf8) {
   std::string out;
+  out.reserve(utf8.size());
   size_t i = 0;
   while (i < utf8.size()) {
     auto b = static_cast<uint8_t>(utf8[i]);
