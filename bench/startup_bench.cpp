@@ -2,7 +2,8 @@
 // --version line and title bytes), the same hello with ncursesw linked in, and dialog(1) where it
 // is installed: the time from launch to the first screen on a pseudo-terminal (the last byte of the
 // first burst of output), `--version`, the peak resident memory at the first screen, the dynamic
-// loader's relocations and, where strace is installed, the system calls of `--version`. Medians of
+// loader's relocations and, where strace is installed, the system calls of `--version`; where
+// valgrind is, the instructions of `--version` and of the launch to the first screen. Medians of
 // interleaved runs.
 //
 //   startup_bench [-n RUNS]   (default: 21)
@@ -37,9 +38,10 @@ struct Launch {
   long peakKilobytes = 0;
 };
 
-// Runs the program on a new 80 x 25 pseudo-terminal until its output has been quiet for 200 ms,
+// Runs the program on a new 80 x 25 pseudo-terminal until its output has been quiet for `quietMs`,
 // then ends it; what it wrote until then goes to `output` if given.
-Launch launch(const std::vector<std::string>& command, std::string* output = nullptr) {
+Launch launch(const std::vector<std::string>& command, std::string* output = nullptr,
+              int quietMs = 200) {
   Launch result;
   int master = -1;
   struct winsize size = {25, 80, 0, 0};
@@ -59,7 +61,7 @@ Launch launch(const std::vector<std::string>& command, std::string* output = nul
   auto last = start;
   for (;;) {
     struct pollfd fd = {master, POLLIN, 0};
-    if (::poll(&fd, 1, 200) <= 0) break;
+    if (::poll(&fd, 1, quietMs) <= 0) break;
     char buffer[8192];
     const ssize_t n = ::read(master, buffer, sizeof buffer);
     if (n <= 0) break;
@@ -173,6 +175,27 @@ long instructions(const std::vector<std::string>& command) {
   return at == std::string::npos ? -1 : std::atol(errors.c_str() + at + 12);
 }
 
+// The same for the launch to the first screen: the program under callgrind on a pseudo-terminal,
+// ended (SIGTERM) once its output has been quiet for two seconds.
+long launchInstructions(const std::vector<std::string>& command) {
+  char logFile[] = "/tmp/startup-bench-XXXXXX";
+  const int logFd = ::mkstemp(logFile);
+  if (logFd < 0) return -1;
+  std::vector<std::string> counted = {"valgrind", "--tool=callgrind",
+                                      "--callgrind-out-file=/dev/null",
+                                      std::string("--log-file=") + logFile};
+  counted.insert(counted.end(), command.begin(), command.end());
+  launch(counted, nullptr, 2000);
+  std::string log;
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = ::read(logFd, buffer, sizeof buffer)) > 0) log.append(buffer, static_cast<size_t>(n));
+  ::close(logFd);
+  ::unlink(logFile);
+  const size_t at = log.find("Collected : ");
+  return at == std::string::npos ? -1 : std::atol(log.c_str() + at + 12);
+}
+
 using bench::median;
 using bench::onPath;
 
@@ -184,6 +207,7 @@ struct Program {
   long relocations = 0;
   long calls = -1;
   long instructions = -1;
+  long launchInstructions = -1;
 };
 
 }  // namespace
@@ -237,7 +261,11 @@ int main(int argc, char** argv) {
   for (Program& p : programs) {
     p.relocations = relocations(p.version);
     if (strace) p.calls = systemCalls(p.version);
-    if (valgrind) p.instructions = instructions(p.version);
+    if (valgrind) {
+      p.instructions = instructions(p.version);
+      p.launchInstructions = launchInstructions(p.screen);
+      std::filesystem::remove(std::filesystem::path(folder) / "CONFIG.UT1");
+    }
   }
   std::filesystem::remove_all(folder);
 
@@ -266,6 +294,8 @@ int main(int argc, char** argv) {
   if (valgrind) {
     std::printf("\n%-34s", "instructions (--version)");
     for (const Program& p : programs) std::printf(" %14ld", p.instructions);
+    std::printf("\n%-34s", "instructions (to the first screen)");
+    for (const Program& p : programs) std::printf(" %14ld", p.launchInstructions);
   }
   std::printf("\n");
   return 0;
