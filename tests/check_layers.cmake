@@ -40,7 +40,7 @@ layer(platform/terminal
       SYSTEM curses.h term.h termios.h fcntl.h unistd.h langinfo.h poll.h sys/ioctl.h clocale csignal
              cstdio chrono)
 layer(platform/testing MAY platform/testing platform/pc)
-# The password question reads /dev/tty without echo.
+# The password question reads /dev/tty without echo; the line output writes the standard streams.
 layer(platform/cli
       MAY platform/cli build_settings.h
       SYSTEM CLI/CLI.hpp termios.h fcntl.h unistd.h sys/prctl.h sys/resource.h csignal)
