@@ -1137,10 +1137,16 @@ TEST_F(Commands, AnImportWhoseMinidiskFolderCannotBeFlushedWritesNothing) {
 }
 
 // The refusals and the warnings come from one look at the drives: each system file is probed
-// once per import, found or not.
+// once per import, found or not. A file found is measured with one system call, seen as such; the
+// one missing is only looked up, seen through the fault hook that every probe consults.
 TEST_F(Commands, AnImportLooksForEachSystemFileOnce) {
   t.createSystemFiles();
   std::filesystem::remove(t.machine.c / "TWS.1KR");
+  std::map<std::string, int> measured;
+  drives().hostCalls.fstatat = [&](int folder, const char* name, struct stat* st, int flags) {
+    ++measured[name];
+    return platform::systemFstatat(folder, name, st, flags);
+  };
   std::map<std::string, int> probes;
   drives().faultHook = [&](platform::FileOp op, const platform::DosName& name) {
     if (op == platform::FileOp::Open) ++probes[name.fileName()];
@@ -1149,8 +1155,10 @@ TEST_F(Commands, AnImportLooksForEachSystemFileOnce) {
   const Outcome r = import(scripting::exportConfiguration(workedExample()), true);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("File C:TWS.1KR not found"), std::string::npos) << r.err;
-  for (const char* name : {"KN.1KR", "VELD.1KR", "KNMSG.1KR", "TWS.1KR", "ZORAK.1KR"})
-    EXPECT_EQ(probes[name], 1) << name;
+  for (const char* name : {"KN.1KR", "VELD.1KR", "KNMSG.1KR", "ZORAK.1KR"})
+    EXPECT_EQ(measured[name], 1) << name;
+  EXPECT_EQ(measured["TWS.1KR"], 0);
+  EXPECT_EQ(probes["TWS.1KR"], 1);
 }
 
 TEST_F(Commands, AFolderPipeOrDeviceAsTheFileIsNotARegularFileForEveryCommand) {
