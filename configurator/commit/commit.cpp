@@ -16,7 +16,7 @@ CommitOutcome backToMenu(forms::Forms& forms) {
 }  // namespace
 
 CommitOutcome commitConfiguration(forms::Forms& forms, config::Configuration& configuration,
-                                  AllocatedFiles* allocated) {
+                                  AllocatedFiles* allocated, std::string* notKept) {
   if (!forms.askYes("Writing configuration file. ARE YOU SURE? Y/N"))
     return CommitOutcome::ResumeMenu;
   // Files made on the drives while the menu was shown (a system file copied in) are seen.
@@ -54,7 +54,7 @@ CommitOutcome commitConfiguration(forms::Forms& forms, config::Configuration& co
     }
   }
 
-  if (!writeConfiguration(forms, configuration)) return backToMenu(forms);
+  if (!writeConfiguration(forms, configuration, notKept)) return backToMenu(forms);
   return CommitOutcome::Written;
 }
 
