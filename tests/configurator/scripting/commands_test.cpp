@@ -638,14 +638,17 @@ TEST_F(Commands, FileIsAnyHostPathReadAndWrittenUnderItsOwnName) {
       return all;
     };
     std::set<std::string> expected = names();
+    const bool replacing = std::filesystem::is_regular_file(test.path);
     const Outcome r = import(json, false, named(path));
     EXPECT_EQ(r.status, test.importStatus) << r.err;
     if (test.importStatus == 0) {
       EXPECT_EQ(r.out, path + " written\n");
       std::ifstream in(test.path, std::ios::binary);
       EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == jsonImage);
-      // Nothing beside it: no DOS-named twin, no temporary file left.
+      // Nothing beside it but the history of the file it replaced: no DOS-named twin, no
+      // temporary file left.
       expected.insert(test.path.filename().string());
+      if (replacing) expected.insert("." + test.path.filename().string() + ".history");
       EXPECT_EQ(names(), expected);
     } else {
       EXPECT_NE(r.err.find(path + " has not been changed."), std::string::npos) << r.err;
