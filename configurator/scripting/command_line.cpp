@@ -35,14 +35,15 @@ void addHistory(CLI::App& parser, Choose choose, const PasswordSource& password,
   CLI::App* history =
       parser.add_subcommand("history", "The versions of FILE its writes replaced (20 kept)");
   history->add_flag("--json", options->json, "list: as a JSON array");
-  history->add_option("FILE", options->file.path, kFileHelp)->check(kNamedFile);
+  const char* const fileHelp = "A host path (default: C:CONFIG.1KR)";
+  history->add_option("FILE", options->file.path, fileHelp)->check(kNamedFile);
   history->require_subcommand(0, 1);
   history->footer(
-      "Verbs:\n"
-      "  list [--json] [FILE]            the versions, newest first (the default)\n"
-      "  show [--secrets] [--json] N [FILE]  version N as show gives it\n"
-      "  export N [FILE]                 version N as JSON, passwords included\n"
-      "  restore [--allocate] N [FILE]   write version N back as import writes\n"
+      "Usage of the verbs (list is the default):\n"
+      "  krvacon history [list] [--json] [FILE]\n"
+      "  krvacon history show [--secrets] [--json] N [FILE]\n"
+      "  krvacon history export N [FILE]\n"
+      "  krvacon history restore [--allocate] N [FILE]\n"
       "Version 1 is the file replaced last. Set KRVACON_NO_HISTORY=1 to keep none.\n"
       "Exit status:\n"
       "  0      done\n"
@@ -54,11 +55,10 @@ void addHistory(CLI::App& parser, Choose choose, const PasswordSource& password,
     app->callback([options, which] { options->verb = which; });
     if (which != HistoryVerb::List)
       app->add_option("N", options->number, "The version: 1 is the file replaced last")->required();
-    app->add_option("FILE", options->file.path, kFileHelp)->check(kNamedFile);
+    app->add_option("FILE", options->file.path, fileHelp)->check(kNamedFile);
     return app;
   };
-  verb("list", "The versions, newest first, with what each differs from the next",
-       HistoryVerb::List)
+  verb("list", "The versions, newest first (the default)", HistoryVerb::List)
       ->add_flag("--json", options->json, "As a JSON array");
   CLI::App* show = verb("show", "Version N as show gives it", HistoryVerb::Show);
   show->add_flag("--secrets", options->secrets, "Show the passwords (needs its password)");
