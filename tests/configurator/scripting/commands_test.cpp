@@ -121,11 +121,17 @@ class Commands : public ::testing::Test {
       return scripting::showCommand(drives(), options, o, e);
     });
   }
+  // Every check --json is held to the JSON Schema installed beside the export form's.
   Outcome check(scripting::FileOption file = {}, bool json = false) {
     scripting::CheckOptions options{std::move(file), json};
-    return run([&](std::ostream& o, std::ostream& e) {
+    Outcome r = run([&](std::ostream& o, std::ostream& e) {
       return scripting::checkCommand(drives(), options, o, e);
     });
+    if (json && r.status != 2) {
+      static const Json schema = schema_testing::installedSchemaNamed("krvacon-check.schema.json");
+      EXPECT_EQ(schema_testing::violation(Json::parse(r.out), schema), "") << r.out;
+    }
+    return r;
   }
   // Every export is held to the JSON Schema installed with the documentation.
   Outcome exportJson(scripting::FileOption file = {}) {
@@ -805,6 +811,9 @@ TEST_F(Commands, CheckCountsWhatTheLoaderFindsInADamagedFile) {
     const Outcome r = check();
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lines(r.out).at(0), test.line) << r.out;
+    // In JSON without a pointer: no one value is at fault.
+    const Json found = Json::parse(check({}, true).out);
+    EXPECT_EQ(found.at(0), (Json{{"message", test.line}}));
   }
 }
 

@@ -24,6 +24,13 @@ inline const Json& installedSchema() {
   return schema;
 }
 
+// Another installed schema of doc/, for values whose schema refers to nothing outside itself.
+inline Json installedSchemaNamed(const char* name) {
+  const char* source = std::getenv("KORVA_SOURCE_DIR");
+  std::ifstream in(std::filesystem::path(source ? source : ".") / "doc" / name);
+  return Json::parse(in);
+}
+
 // Empty when `value` holds to `schema`; otherwise the JSON Pointer of the first value that does
 // not, and why.
 inline std::string violation(const Json& value, const Json& schema, const std::string& at = "") {
