@@ -31,10 +31,12 @@ platform::command_line::ProgramText helpText() {
           "  3      CONFIG.1KR not written: QUIT, F10, work file kept, stopped on start\n"
           "  128+n  ended by signal n (130 after Ctrl+C)\n"
           "\n"
-          "Subcommands (show, check, export, import) work without the screen; each\n"
-          "has a --help of its own with its exit statuses. FILE is any host path, and\n"
-          "CONFIG.1KR on C: unless named. The password (show --secrets, export, import)\n"
-          "comes from KRVACON_PASSWORD or is asked on the terminal.\n",
+          "Subcommands (show, check, export, import, history) work without the screen;\n"
+          "each has a --help of its own with its exit statuses. FILE is any host path,\n"
+          "and CONFIG.1KR on C: unless named. The password (show --secrets, export,\n"
+          "import, history restore) comes from KRVACON_PASSWORD or is asked on the\n"
+          "terminal. END and import keep the file they replace in a history beside it\n"
+          "(krvacon history); KRVACON_NO_HISTORY=1 keeps none.\n",
   };
 }
 

@@ -89,6 +89,13 @@ std::string timeText(std::time_t time, const char* format) {
   return std::strftime(text, sizeof text, format, &local) ? std::string(text) : "";
 }
 
+// RFC 3339: the offset with its colon ("+01:00").
+std::string isoTime(std::time_t time) {
+  std::string text = timeText(time, "%Y-%m-%dT%H:%M:%S%z");
+  if (text.size() > 2) text.insert(text.size() - 2, ":");
+  return text;
+}
+
 std::string joined(const std::vector<std::string>& names) {
   std::string text;
   for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
@@ -163,7 +170,7 @@ int listHistory(const ConfigFile& file, const HistoryOptions& options, std::ostr
       what = changes(c, newer);
     if (options.json) {
       listed.push_back({{"number", version.number},
-                        {"time", timeText(version.time, "%Y-%m-%dT%H:%M:%S%z")},
+                        {"time", isoTime(version.time)},
                         {"writer", config::history::writerName(version.writer)},
                         {"user", version.user},
                         {"bytes", version.bytes.size()},

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
 #include "configurator/config/history.h"
@@ -136,6 +137,9 @@ TEST_F(HistoryCommand, ListsNewestFirstWithWriterAndWhatChangedWithoutThePasswor
   ASSERT_EQ(json.size(), 2u);
   EXPECT_EQ(json[1]["number"], 2);
   EXPECT_EQ(json[1]["writer"], "import");
+  EXPECT_TRUE(std::regex_match(json[1]["time"].get<std::string>(),
+                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")))
+      << json[1]["time"];
   EXPECT_EQ(json[1]["bytes"], config::encodeConfiguration(twoUsers()).size());
   EXPECT_EQ(json[1]["changes"],
             nlohmann::json::array({"settings changed: maxSpoolFiles", "users added: NEWBIE",
