@@ -187,7 +187,8 @@ int listHistory(const ConfigFile& file, const HistoryOptions& options, std::ostr
     newer = std::move(c);
     newerRead = read;
   }
-  if (options.json) out << listed.dump(2) << "\n";
+  // A host user name need not be UTF-8.
+  if (options.json) out << listed.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
   return kCommandDone;
 }
 

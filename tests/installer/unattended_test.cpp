@@ -141,11 +141,12 @@ TEST_P(SameAnswers, GiveWhatTheScreensGiveForThem) {
     EXPECT_EQ(preview.status, outcome.status) << preview.err;
     EXPECT_EQ(preview.err, outcome.err);
     EXPECT_EQ(contents(dry.c), before) << "the dry run changed C:";
-    if (c.status == 0)
+    if (c.status == 0) {
       EXPECT_EQ(preview.out,
                 predicted(c.answers, unattended.c.read("TKRVALC.BAT"), dry.c / "TKRVALC.BAT"));
-    else
+    } else {
       EXPECT_EQ(preview.out, "");
+    }
   }
 
   EXPECT_EQ(screenStatus, c.status);

@@ -127,7 +127,9 @@ TEST_F(History, AWriteKilledAtEveryStepLeavesTheFileOldOrNewAndOnlyWholeVersions
     const std::vector<Version> kept = versions();
     ASSERT_LE(kept.size(), 1u);
     for (const Version& v : kept) EXPECT_TRUE(v.bytes == old) << "a partial version is listed";
-    if (now == fresh) EXPECT_EQ(kept.size(), 1u) << "the old file was replaced without a trace";
+    if (now == fresh) {
+      EXPECT_EQ(kept.size(), 1u) << "the old file was replaced without a trace";
+    }
   }
   EXPECT_TRUE(finished);
   // The work file's steps, the history's (folder, file, flush, rename, flush), the replace's.
@@ -162,8 +164,9 @@ TEST_F(History, AVersionThatCannotBeKeptLetsTheWriteGoOnAndSaysWhy) {
     EXPECT_EQ(result.notKept, platform::describe(c.error));
     EXPECT_TRUE(t.c.read("CONFIG.1KR") == config::encodeConfiguration(numbered(1)));
     EXPECT_TRUE(versions().empty());
-    if (std::filesystem::exists(folder()))
+    if (std::filesystem::exists(folder())) {
       EXPECT_TRUE(std::filesystem::is_empty(folder())) << "no half version is left";
+    }
     EXPECT_EQ(
         config::history::notKeptMessage("C:CONFIG.1KR", config::history::Kept{"", "disk full"}),
         "the previous C:CONFIG.1KR was not kept in its history: disk full");

@@ -455,13 +455,15 @@ TEST_F(EndAfterScreenEdits, LinkToAUserDeletedOnTheScreensIsReported) {
 
 TEST(DescribeWritten, OneLineOfWhatWasWrittenWhereAndNothingWhenNothingWas) {
   EXPECT_EQ(flow::describe({}), "");
-  EXPECT_EQ(
-      flow::describe(
-          {.configuration = {}, .createdMinidisks = {"/d/MAINT.191"}, .enlargedMinidisks = {}}),
-      "krvacon: created /d/MAINT.191");
+  EXPECT_EQ(flow::describe({.configuration = {},
+                            .createdMinidisks = {"/d/MAINT.191"},
+                            .enlargedMinidisks = {},
+                            .historyNotKept = {}}),
+            "krvacon: created /d/MAINT.191");
   EXPECT_EQ(flow::describe({.configuration = "/c/CONFIG.1KR",
                             .createdMinidisks = {"/d/MAINT.191", "/d/MAINT.192"},
-                            .enlargedMinidisks = {"/c/maint.193"}}),
+                            .enlargedMinidisks = {"/c/maint.193"},
+                            .historyNotKept = {}}),
             "krvacon: wrote /c/CONFIG.1KR; created /d/MAINT.191 /d/MAINT.192; enlarged "
             "/c/maint.193");
 }
