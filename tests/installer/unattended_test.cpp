@@ -458,7 +458,12 @@ TEST(UnattendedPlan, TheConfiguratorsHistoryFolderIsNeverSeen) {
 
   const Outcome planned = plan(with.pc->dos());
   EXPECT_EQ(planned.status, 0);
-  EXPECT_EQ(planned.out, plan(without.pc->dos()).out);
+  // Up to the free space, the last line, which is the file system's and moves under others.
+  auto found = [](const std::string& out) {
+    return out.substr(0, out.rfind('\n', out.size() - 2));
+  };
+  EXPECT_EQ(found(planned.out), found(plan(without.pc->dos()).out));
+  EXPECT_NE(planned.out.find("CONFIG.1KR            13  on C:\n"), std::string::npos);
   const Outcome made = runWith(with.pc->dos(), {"--rename", "CONFIG.1KR=CONFIG.OLD"});
   EXPECT_EQ(made.status, 0) << made.err;
   EXPECT_EQ(made.out.find(".history"), std::string::npos);
