@@ -13,6 +13,7 @@
 #include "configurator/config/writer.h"
 #include "tests/configurator/config/file_images.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace {
 
@@ -171,6 +172,20 @@ TEST_F(History, AVersionThatCannotBeKeptLetsTheWriteGoOnAndSaysWhy) {
         config::history::notKeptMessage("C:CONFIG.1KR", config::history::Kept{"", "disk full"}),
         "the previous C:CONFIG.1KR was not kept in its history: disk full");
   }
+}
+
+// A disk that really fills up: the new file fits, the copy of the old one does not.
+TEST_F(History, ADiskTooFullForTheVersionStillTakesTheNewFile) {
+  testing_support::TmpfsMount disk{t.c.path(), "1536k"};
+  if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  t.c.write("CONFIG.1KR", std::string(1024 * 1024, 'o'));
+  dos().rereadFolders();
+  const config::FileWrite result = write(1);
+  EXPECT_EQ(result.status, Status::Written);
+  EXPECT_EQ(result.notKept, platform::describe(DosError::DiskFull));
+  EXPECT_TRUE(t.c.read("CONFIG.1KR") == config::encodeConfiguration(numbered(1)));
+  EXPECT_TRUE(versions().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(folder())) << "no half version is left";
 }
 
 TEST_F(History, AWriteThatFailsTakesItsVersionBack) {
