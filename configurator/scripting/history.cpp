@@ -162,12 +162,14 @@ int listHistory(const ConfigFile& file, const HistoryOptions& options, std::ostr
   for (const Version& version : versions) {
     Configuration c;
     config::LoadReport report;
-    const bool read = readVersion(version, c, config::Spacing::Tokens, report);
+    bool read = readVersion(version, c, config::Spacing::Tokens, report);
     std::vector<std::string> what;
-    if (!read || !newerRead)
-      what.push_back("cannot be compared");
-    else
-      what = changes(c, newer);
+    try {
+      if (read && newerRead) what = changes(c, newer);
+    } catch (const json::exception&) {
+      read = false;  // no text of a file can stop the listing
+    }
+    if (!read || !newerRead) what = {"cannot be compared"};
     if (options.json) {
       listed.push_back({{"number", version.number},
                         {"time", isoTime(version.time)},
