@@ -259,6 +259,14 @@ TEST_P(RefusedAnswers, ChangeNothingOnC) {
   EXPECT_EQ(outcome.err.find('\x1b'), std::string::npos);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(contents(tp.c), before);
+
+  // A dry run refuses them in the same words.
+  Arguments answers = GetParam().answers;
+  answers.push_back("--dry-run");
+  const Outcome preview = runWith(tp.pc->dos(), answers);
+  EXPECT_EQ(preview.status, outcome.status);
+  EXPECT_EQ(preview.err, outcome.err);
+  EXPECT_EQ(preview.out, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
