@@ -1,9 +1,5 @@
 #include "configurator/config/history.h"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -40,18 +36,6 @@ std::string entryName(uint64_t sequence) {
          std::string(kSuffix);
 }
 
-std::string hostUser() {
-  std::string name;
-  if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name)
-    name = entry->pw_name;
-  else
-    name = "uid " + std::to_string(::geteuid());
-  // One line, so that the header stays one line whatever the user database holds.
-  for (char& c : name)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  return name;
-}
-
 std::optional<Writer> writerNamed(std::string_view name) {
   for (Writer w : {Writer::End, Writer::Import, Writer::Restore})
     if (writerName(w) == name) return w;
@@ -85,35 +69,36 @@ bool parse(std::string_view text, Version& version) {
   return true;
 }
 
-// The rights of the file to keep: what its versions may have, and its folder the same with
-// search rights where reading is allowed. The owner always keeps what it needs to go on.
-mode_t fileMode(const struct stat& st) {
-  return (st.st_mode & 0666) | S_IRUSR | S_IWUSR;
+// The rights of the file to keep: what its versions may have (the owner always reads and writes
+// them), and its folder the same with search where reading is allowed.
+unsigned versionRights(unsigned file) {
+  return (file & 0666) | 0600;
 }
-mode_t folderMode(mode_t file) {
-  mode_t mode = S_IRWXU;
-  if (file & S_IRGRP) mode |= S_IRGRP | S_IXGRP | (file & S_IWGRP);
-  if (file & S_IROTH) mode |= S_IROTH | S_IXOTH | (file & S_IWOTH);
-  return mode;
+unsigned folderRights(unsigned file) {
+  unsigned rights = 0700;
+  if (file & 0040) rights |= 0050 | (file & 0020);
+  if (file & 0004) rights |= 0005 | (file & 0002);
+  return rights;
 }
 
-DosError openFolder(const Place& place, bool create, mode_t mode, SideFolder& folder) {
+DosError openFolder(const Place& place, bool create, unsigned rights, SideFolder& folder) {
   const platform::DosName hookName{'C', "HISTORY", ""};
   if (place.hostPath.empty()) {
     platform::DosName name;
     if (DosError e = platform::parseDosName(place.dosName, name); e != DosError::None) return e;
     platform::DosName onDrive = hookName;
     onDrive.drive = name.drive;
-    return place.drives->sideFolder(name.drive, place.folderName(), create, mode, onDrive, folder);
+    return place.drives->sideFolder(name.drive, place.folderName(), create, rights, onDrive,
+                                    folder);
   }
   const std::filesystem::path parent = place.folderPath().parent_path();
   return SideFolder::open(parent.empty() ? std::filesystem::path(".") : parent, place.folderName(),
-                          create, mode, &place.drives->faultHook, &place.drives->hostCalls,
+                          create, rights, &place.drives->faultHook, &place.drives->hostCalls,
                           hookName, folder);
 }
 
 // The file as it is, and its rights; FileNotFound when there is none.
-DosError readCurrent(const Place& place, std::string& bytes, struct stat& st) {
+DosError readCurrent(const Place& place, std::string& bytes, unsigned& rights) {
   std::filesystem::path path = place.hostPath;
   if (path.empty()) {
     if (DosError e = place.drives->readFile(place.dosName, bytes); e != DosError::None) return e;
@@ -123,7 +108,7 @@ DosError readCurrent(const Place& place, std::string& bytes, struct stat& st) {
     if (problem == "no such file") return DosError::FileNotFound;
     if (!problem.empty()) return DosError::AccessDenied;
   }
-  if (path.empty() || ::stat(path.c_str(), &st) != 0) st.st_mode = S_IRUSR | S_IWUSR;
+  if (path.empty() || !platform::host::accessRights(path, rights)) rights = 0600;
   return DosError::None;
 }
 
@@ -179,19 +164,18 @@ Kept keep(const Place& place, Writer writer, std::time_t now) {
   Kept kept;
   if (!enabled()) return kept;
   std::string bytes;
-  struct stat st {};
-  if (DosError e = readCurrent(place, bytes, st); e != DosError::None) {
+  unsigned rights = 0600;
+  if (DosError e = readCurrent(place, bytes, rights); e != DosError::None) {
     if (e != DosError::FileNotFound) kept.problem = std::string(platform::describe(e));
     return kept;
   }
-  const mode_t mode = fileMode(st);
   SideFolder folder;
-  if (DosError e = openFolder(place, true, folderMode(mode), folder); e != DosError::None) {
+  if (DosError e = openFolder(place, true, folderRights(rights), folder); e != DosError::None) {
     kept.problem = std::string(platform::describe(e));
     return kept;
   }
   // Never wider than the file: a file made private since keeps its versions private too.
-  if (folder.owner() == ::geteuid()) (void)folder.setMode(folderMode(mode));
+  folder.setRightsIfOwn(folderRights(rights));
 
   std::vector<std::string> names;
   if (DosError e = folder.names(names); e != DosError::None) {
@@ -206,11 +190,12 @@ Kept keep(const Place& place, Writer writer, std::time_t now) {
 
   std::string text(kMagic);
   text += std::to_string(static_cast<long long>(now)) + " " + std::string(writerName(writer)) +
-          " " + hostUser() + "\n";
+          " " + platform::host::effectiveUserName() + "\n";
   text += bytes;
   const std::string entry = entryName(next);
-  const std::string temporary = std::string(kTemporaryPrefix) + std::to_string(::getpid());
-  if (DosError e = folder.writeWhole(entry, temporary, text, mode); e != DosError::None) {
+  if (DosError e =
+          folder.writeWhole(entry, std::string(kTemporaryPrefix), text, versionRights(rights));
+      e != DosError::None) {
     kept.problem = std::string(platform::describe(e));
     return kept;
   }

@@ -9,12 +9,11 @@
 
 #include <cstdint>
 #include <ctime>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/dos.h"  // and std::filesystem::path, the drives' word for a host path
 
 namespace config::history {
 

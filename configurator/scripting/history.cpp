@@ -260,6 +260,10 @@ int restore(const ConfigFile& file, const HistoryOptions& options, std::ostream&
     fault(err, unchanged);
     return status;
   }
+  std::vector<platform::DriveLock> allocationLocks;
+  if (options.allocate &&
+      !lockAllocationDrives(file.drives(), c, lock, allocationLocks, unchanged, err))
+    return kCommandFileError;
   return writeChecked(file.drives(), file, c, version.bytes, config::history::Writer::Restore,
                       options.allocate, out, err);
 }

@@ -2,6 +2,7 @@
 // The steps import and `history restore` share to replace a configuration file as END does.
 
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,9 +17,19 @@ namespace scripting {
 // Every writer of a drive holds the lock of the file's folder from before it reads anything
 // until the new file is flushed in its folder: another import, or a configurator on the screens
 // of that drive, is then refused at once, before either has written anything. False, with the
-// reason said, when another holds it.
+// reason said, when another holds it or it cannot be taken.
 bool lockFolderOf(const platform::Dos& drives, const ConfigFile& file, platform::DriveLock& lock,
                   std::ostream& err);
+
+// The minidisk files to be created or enlarged are made on their drives only with each drive's
+// lock held, taken in drive-letter order before anything is written, so that no END or installer
+// on a drive is writing it meanwhile. A drive whose folder the file's lock already covers is not
+// locked twice (the lock would refuse its own holder). False, with the reason and `unchanged`
+// said, when one cannot be taken.
+bool lockAllocationDrives(const platform::Dos& drives, const config::Configuration& c,
+                          const platform::DriveLock& fileLock,
+                          std::vector<platform::DriveLock>& locks, const std::string& unchanged,
+                          std::ostream& err);
 
 // The refusals of the JSON and of its values (the screens' rules, then what END does not let
 // pass), each at its JSON Pointer.

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,7 +42,7 @@ DosError SideFolder::fault(FileOp op) const {
 }
 
 DosError SideFolder::open(const std::filesystem::path& parent, const std::string& name, bool create,
-                          mode_t mode, const FaultHook* hook, const HostCalls* calls,
+                          unsigned rights, const FaultHook* hook, const HostCalls* calls,
                           const DosName& hookName, SideFolder& out) {
   out = SideFolder();
   out.hook_ = hook;
@@ -56,14 +57,16 @@ DosError SideFolder::open(const std::filesystem::path& parent, const std::string
     if (errno != ENOENT) return fromErrno(errno, create);
     if (!create) return DosError::FileNotFound;
     if (DosError e = out.fault(FileOp::Create); e != DosError::None) return e;
-    if (::mkdirat(dir.fd(), name.c_str(), mode) != 0 && errno != EEXIST)
+    if (::mkdirat(dir.fd(), name.c_str(), static_cast<mode_t>(rights)) != 0 && errno != EEXIST)
       return fromErrno(errno, true);
-    // The new name in the parent survives a power loss only once the parent is flushed.
+    // The new name in the parent survives a power loss only once the parent is flushed; what is
+    // kept in a folder that may not survive is not kept.
     const int parentFd = ::openat(dir.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parentFd >= 0) {
-      (calls ? calls->fsync : systemFsync)(parentFd);
-      ::close(parentFd);
-    }
+    if (parentFd < 0) return fromErrno(errno, true);
+    const int flushed = (calls ? calls->fsync : systemFsync)(parentFd);
+    const int error = errno;
+    ::close(parentFd);
+    if (flushed != 0) return fromErrno(error, true);
   } else if (S_ISLNK(st.st_mode)) {
     return DosError::LinkRefused;
   } else if (!S_ISDIR(st.st_mode)) {
@@ -122,8 +125,10 @@ DosError SideFolder::read(const std::string& name, uint64_t largest, std::string
   return error;
 }
 
-DosError SideFolder::writeWhole(const std::string& name, const std::string& temporary,
-                                std::string_view bytes, mode_t mode) const {
+DosError SideFolder::writeWhole(const std::string& name, const std::string& temporaryPrefix,
+                                std::string_view bytes, unsigned rights) const {
+  const std::string temporary = temporaryPrefix + std::to_string(::getpid());
+  const mode_t mode = static_cast<mode_t>(rights);
   if (DosError e = fault(FileOp::Create); e != DosError::None) return e;
   const int fd = ::openat(fd_, temporary.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
@@ -176,14 +181,27 @@ DosError SideFolder::remove(const std::string& name) const {
   return DosError::None;
 }
 
-DosError SideFolder::setMode(mode_t mode) const {
-  if (::fchmod(fd_, mode) != 0) return fromErrno(errno, true);
-  return DosError::None;
+void SideFolder::setRightsIfOwn(unsigned rights) const {
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0 && st.st_uid == ::geteuid())
+    (void)::fchmod(fd_, static_cast<mode_t>(rights));
 }
 
-uid_t SideFolder::owner() const {
+bool accessRights(const std::filesystem::path& file, unsigned& rights) {
   struct stat st {};
-  return ::fstat(fd_, &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+  if (::stat(file.c_str(), &st) != 0) return false;
+  rights = st.st_mode & 07777;
+  return true;
+}
+
+std::string effectiveUserName() {
+  const uid_t user = ::geteuid();
+  const passwd* entry = ::getpwuid(user);
+  std::string name = entry && entry->pw_name ? entry->pw_name : "uid " + std::to_string(user);
+  // One line, so that it can stand in a line of its own whatever the user database holds.
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return name;
 }
 
 }  // namespace platform::host

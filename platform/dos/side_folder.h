@@ -5,8 +5,6 @@
 // open folder, again without following a link: a link in its place, or in place of a file in it,
 // is refused and nothing is read or written through it.
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -28,12 +26,12 @@ class SideFolder {
   SideFolder& operator=(const SideFolder&) = delete;
   ~SideFolder();
 
-  // Opens `name` in `parent`; when it does not exist and `create` is set, makes it with `mode`.
+  // Opens `name` in `parent`; when it does not exist and `create` is set, makes it with `rights`.
   // A link of that name is LinkRefused, anything but a folder NotAFile, none FileNotFound.
   // `hook` and `calls` are the drives' (see Dos::faultHook): each host step is offered to the
   // hook as an operation on `hookName`.
   static DosError open(const std::filesystem::path& parent, const std::string& name, bool create,
-                       mode_t mode, const FaultHook* hook, const HostCalls* calls,
+                       unsigned rights, const FaultHook* hook, const HostCalls* calls,
                        const DosName& hookName, SideFolder& out);
 
   bool isOpen() const { return fd_ >= 0; }
@@ -41,14 +39,14 @@ class SideFolder {
   DosError names(std::vector<std::string>& out) const;
   // A regular file of the folder, no link followed; at most `largest` bytes.
   DosError read(const std::string& name, uint64_t largest, std::string& bytes) const;
-  // `bytes` as `name`, whole or not at all: written under `temporary`, flushed, renamed to
-  // `name`, and the folder flushed. A failure leaves no `temporary` and no `name` behind.
-  DosError writeWhole(const std::string& name, const std::string& temporary, std::string_view bytes,
-                      mode_t mode) const;
+  // `bytes` as `name` with `rights`, whole or not at all: written under a temporary name (the
+  // prefix and this process's number), flushed, renamed to `name`, and the folder flushed. A
+  // failure leaves neither name behind.
+  DosError writeWhole(const std::string& name, const std::string& temporaryPrefix,
+                      std::string_view bytes, unsigned rights) const;
   DosError remove(const std::string& name) const;
-  // Narrows or widens the folder's own access rights (the owner only may).
-  DosError setMode(mode_t mode) const;
-  uid_t owner() const;
+  // Sets the folder's own access rights where this program owns it; elsewhere does nothing.
+  void setRightsIfOwn(unsigned rights) const;
 
  private:
   DosError fault(FileOp op) const;
@@ -58,5 +56,12 @@ class SideFolder {
   const HostCalls* calls_ = nullptr;
   DosName hookName_;
 };
+
+// The access rights (permission bits) of a host file, a link followed; false when it cannot be
+// looked at.
+bool accessRights(const std::filesystem::path& file, unsigned& rights);
+
+// The name of the user this program runs as ("uid 1000" where it has none), on one line.
+std::string effectiveUserName();
 
 }  // namespace platform::host

@@ -5,6 +5,7 @@
 #include <regex>
 #include <sstream>
 
+#include "configurator/config/files.h"
 #include "configurator/config/history.h"
 #include "configurator/config/writer.h"
 #include "configurator/scripting/json_schema.h"
@@ -187,7 +188,7 @@ TEST_F(HistoryCommand, RestoreIsRefusedUnderALockOrAWrongPasswordAndARestoreCanB
     ASSERT_EQ(running.lockDrive('C', held), platform::DosError::None);
     const Outcome r = history(HistoryVerb::Restore, 1);
     EXPECT_EQ(r.status, scripting::kCommandFileError);
-    EXPECT_NE(r.err.find("Another configurator is using this drive."), std::string::npos);
+    EXPECT_NE(r.err.find(config::kDriveInUse), std::string::npos) << r.err;
   }
   typed = "WRONG";
   EXPECT_EQ(history(HistoryVerb::Restore, 1).status, scripting::kCommandRefused);

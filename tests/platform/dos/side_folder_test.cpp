@@ -1,6 +1,7 @@
 #include "platform/dos/side_folder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -41,12 +42,13 @@ TEST(SideFolder, IsReachedOnlyAsAFolderOfItsOwnNameNeverThroughALink) {
   std::string bytes;
   EXPECT_EQ(folder.read("v1", 1000, bytes), DosError::LinkRefused);
   EXPECT_EQ(bytes, "");
-  fs::create_symlink(elsewhere / "temporary", parent / ".own" / "new");
+  const std::string temporary = "new" + std::to_string(::getpid());
+  fs::create_symlink(elsewhere / "temporary", parent / ".own" / temporary);
   // The temporary name is made new or not at all: a link of that name is in the way.
   EXPECT_EQ(folder.writeWhole("v2", "new", "kept", 0600), DosError::FileExists);
   EXPECT_FALSE(fs::exists(elsewhere / "temporary"));
   // Renamed over, a link is replaced itself: what it pointed to stays as it was.
-  fs::remove(parent / ".own" / "new");
+  fs::remove(parent / ".own" / temporary);
   ASSERT_EQ(folder.writeWhole("v1", "new", "kept", 0600), DosError::None);
   EXPECT_FALSE(fs::is_symlink(parent / ".own" / "v1"));
   EXPECT_EQ(elsewhere.read("target"), "outside");
