@@ -246,7 +246,8 @@ int restore(const ConfigFile& file, const HistoryOptions& options, std::ostream&
     return kCommandFileError;
   }
   const Configuration& c = restored.configuration;
-  if (const std::vector<JsonProblem> problems = refusals(file.drives(), restored);
+  std::vector<commit::Finding> found;
+  if (const std::vector<JsonProblem> problems = refusals(file.drives(), restored, found);
       !problems.empty()) {
     for (const JsonProblem& p : problems)
       fault(err, "version " + std::to_string(options.number) + ": " +
@@ -264,8 +265,8 @@ int restore(const ConfigFile& file, const HistoryOptions& options, std::ostream&
   if (options.allocate &&
       !lockAllocationDrives(file.drives(), c, lock, allocationLocks, unchanged, err))
     return kCommandFileError;
-  return writeChecked(file.drives(), file, c, version.bytes, config::history::Writer::Restore,
-                      options.allocate, out, err);
+  return writeChecked(file.drives(), file, c, found, version.bytes,
+                      config::history::Writer::Restore, options.allocate, out, err);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "configurator/commit/checks.h"
 #include "configurator/config/configuration.h"
 #include "configurator/config/history.h"
 #include "configurator/scripting/config_file.h"
@@ -32,20 +33,23 @@ bool lockAllocationDrives(const platform::Dos& drives, const config::Configurati
                           std::ostream& err);
 
 // The refusals of the JSON and of its values (the screens' rules, then what END does not let
-// pass), each at its JSON Pointer.
-std::vector<JsonProblem> refusals(const platform::Dos& drives, const JsonImport& imported);
+// pass), each at its JSON Pointer. What END's checks find is left in `found`, for the warnings:
+// the drives are looked at once.
+std::vector<JsonProblem> refusals(const platform::Dos& drives, const JsonImport& imported,
+                                  std::vector<commit::Finding>& found);
 
 // Reads the file about to be replaced as written (a missing one is the defaults) and checks the
 // password against it; kGoOn, or the status with the reason said.
 int checkCurrentFile(const ConfigFile& file, config::Configuration& current,
                      const PasswordSource& password, std::ostream& err);
 
-// With the lock held: says what END would let pass, creates or enlarges the minidisk files of
-// `c` when `allocate` (otherwise warns of them), then writes `image` over the file, keeping the
-// file replaced in its history as replaced by `writer`. The exit status, the outcome said.
+// With the lock held: says what of `found` END would let pass, creates or enlarges the minidisk
+// files of `c` when `allocate` (otherwise warns of them), then writes `image` over the file,
+// keeping the file replaced in its history as replaced by `writer`. The exit status, the outcome
+// said.
 int writeChecked(const platform::Dos& drives, const ConfigFile& file,
-                 const config::Configuration& c, std::string_view image,
-                 config::history::Writer writer, bool allocate, std::ostream& out,
-                 std::ostream& err);
+                 const config::Configuration& c, const std::vector<commit::Finding>& found,
+                 std::string_view image, config::history::Writer writer, bool allocate,
+                 std::ostream& out, std::ostream& err);
 
 }  // namespace scripting
