@@ -126,11 +126,16 @@ class Commands : public ::testing::Test {
       return scripting::showCommand(drives(), options, o, e);
     });
   }
+  // Every check --json is held to the JSON Schema installed beside the export form's.
   Outcome check(scripting::FileOption file = {}, bool json = false) {
     scripting::CheckOptions options{std::move(file), json};
-    return run([&](std::ostream& o, std::ostream& e) {
+    Outcome r = run([&](std::ostream& o, std::ostream& e) {
       return scripting::checkCommand(drives(), options, o, e);
     });
+    if (json && r.status != 2) {
+      EXPECT_EQ(testing_support::schemaViolations(r.out, "krvacon-check.schema.json"), "") << r.out;
+    }
+    return r;
   }
   // Every export is held to the JSON Schema installed with the documentation.
   Outcome exportJson(scripting::FileOption file = {}) {
@@ -429,9 +434,10 @@ TEST_F(Commands, AnImportToANamedFileHoldsItsOwnFolderAndSaysWhenItIsNotConfirme
                                     path + " has not been changed."}));
     EXPECT_TRUE(other.read("saved.1kr") == old);
   }
-  int flushes = 0;
+  // Every flush of the file's folder fails (the file's own goes through).
+  const std::filesystem::path folder = std::filesystem::canonical(other.path());
   drives().hostCalls.fsync = [&](int fd) {
-    if (++flushes == 2) {  // the file's, then its folder's
+    if (std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)) == folder) {
       errno = EIO;
       return -1;
     }
@@ -847,14 +853,17 @@ TEST_F(Commands, FileIsAnyHostPathReadAndWrittenUnderItsOwnName) {
       return all;
     };
     std::set<std::string> expected = names();
+    const bool replacing = std::filesystem::is_regular_file(test.path);
     const Outcome r = import(json, false, named(path));
     EXPECT_EQ(r.status, test.importStatus) << r.err;
     if (test.importStatus == 0) {
       EXPECT_EQ(r.out, path + " written\n");
       std::ifstream in(test.path, std::ios::binary);
       EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == jsonImage);
-      // Nothing beside it: no DOS-named twin, no temporary file left.
+      // Nothing beside it but the history of the file it replaced: no DOS-named twin, no
+      // temporary file left.
       expected.insert(test.path.filename().string());
+      if (replacing) expected.insert("." + test.path.filename().string() + ".history");
       EXPECT_EQ(names(), expected);
     } else {
       EXPECT_NE(r.err.find(path + " has not been changed."), std::string::npos) << r.err;
@@ -1011,6 +1020,9 @@ TEST_F(Commands, CheckCountsWhatTheLoaderFindsInADamagedFile) {
     const Outcome r = check();
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lines(r.out).at(0), test.line) << r.out;
+    // In JSON without a pointer: no one value is at fault.
+    const Json found = Json::parse(check({}, true).out);
+    EXPECT_EQ(found.at(0), (Json{{"message", test.line}}));
   }
 }
 
