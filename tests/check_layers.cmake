@@ -5,13 +5,15 @@
 # Run as: cmake -DSOURCE_DIR=... -P check_layers.cmake
 set(h "[a-z0-9_]+\\.h")
 set(pc "platform/pc/${h}")
-set(dos "platform/dos/${h}")
+set(posix "platform/posix/${h}")
+set(dos "platform/dos/${h}|${posix}")
 set(rules
+    "platform/posix:${posix}"
     "platform/dos:${dos}"
     "platform/pc:${pc}|${dos}"
-    "platform/terminal:platform/terminal/${h}|${pc}"
+    "platform/terminal:platform/terminal/${h}|${pc}|${posix}"
     "platform/testing:platform/testing/${h}|${pc}"
-    "platform/cli:platform/cli/${h}|build_settings\\.h"
+    "platform/cli:platform/cli/${h}|${posix}|build_settings\\.h"
     "configurator/forms:configurator/forms/${h}|${pc}|build_settings\\.h"
     "configurator/config:configurator/config/${h}|${dos}|build_settings\\.h"
     "configurator/items:configurator/(items|forms|config)/${h}"

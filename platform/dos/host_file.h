@@ -12,6 +12,7 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_name.h"
+#include "platform/posix/descriptor.h"
 
 namespace platform {
 
@@ -32,13 +33,10 @@ struct HostCalls {
 class DosFile {
  public:
   DosFile() = default;
-  DosFile(DosFile&& other) noexcept;
+  DosFile(DosFile&& other) noexcept = default;
   DosFile& operator=(DosFile&& other) noexcept;
-  DosFile(const DosFile&) = delete;
-  DosFile& operator=(const DosFile&) = delete;
-  ~DosFile();
 
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return fd_.open(); }
   const DosName& name() const { return name_; }
 
   DosError length(uint64_t& bytes) const;
@@ -66,7 +64,7 @@ class DosFile {
   DosError fault(FileOp op) const;
   DosError reserve(uint64_t bytes, bool writeIfUnsupported, bool& supported);
 
-  int fd_ = -1;
+  posix::Descriptor fd_;
   uint64_t position_ = 0;
   DosName name_;
   const FaultHook* hook_ = nullptr;
@@ -80,15 +78,10 @@ class FolderHandle {
  public:
   FolderHandle() = default;
   explicit FolderHandle(const std::filesystem::path& folder);
-  FolderHandle(FolderHandle&& other) noexcept;
-  FolderHandle& operator=(FolderHandle&& other) noexcept;
-  FolderHandle(const FolderHandle&) = delete;
-  FolderHandle& operator=(const FolderHandle&) = delete;
-  ~FolderHandle();
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
 
  private:
-  int fd_ = -1;
+  posix::Descriptor fd_;
 };
 
 // How the last component of a name may be reached.
