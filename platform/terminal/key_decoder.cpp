@@ -1,13 +1,10 @@
 #include "platform/terminal/key_decoder.h"
 
-#include <curses.h>
-#include <term.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <utility>
 
 #include "platform/pc/cp437.h"
+#include "platform/terminal/terminfo.h"
 
 namespace platform {
 namespace {
@@ -38,9 +35,8 @@ const Capability kCapabilities[] = {
 KeySequences readCapabilities() {
   KeySequences sequences;
   for (const Capability& capability : kCapabilities) {
-    char* value = tigetstr(const_cast<char*>(capability.name));
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) continue;
-    sequences.emplace_back(value, capability.key);
+    if (const char* value = terminfo::string(capability.name))
+      sequences.emplace_back(value, capability.key);
   }
   return sequences;
 }
@@ -127,15 +123,10 @@ Key altKey(uint8_t c) {
 }  // namespace
 
 std::optional<KeySequences> terminfoKeySequences(const char* terminalName) {
-  TERMINAL* saved = cur_term;
-  int error = 0;
-  if (setupterm(const_cast<char*>(terminalName), STDOUT_FILENO, &error) != OK) {
-    set_curterm(saved);
+  KeySequences sequences;
+  if (terminfo::withEntry(terminalName, [&] { sequences = readCapabilities(); }) !=
+      terminfo::Load::Loaded)
     return std::nullopt;
-  }
-  KeySequences sequences = readCapabilities();
-  TERMINAL* loaded = set_curterm(saved);
-  del_curterm(loaded);
   return sequences;
 }
 
