@@ -477,39 +477,11 @@ TEST(ConfiguratorOnTerminal, BannersShowWhileEndWorksOnASlowDisk) {
 // Every signal whose default ends the process ends the configurator as SIGTERM does, at a panel
 // and during END: the work file this run reserved removed, CONFIG.1KR as it was, the terminal's
 // modes, screen and keypad put back, one line and the signal's status.
-struct EndingSignal {
-  int signal;
-  const char* reason;
-};
-
-std::string signalName(const testing::TestParamInfo<EndingSignal>& info) {
-  return std::string("SIG") + (info.param.signal == SIGIO ? "IO" : sigabbrev_np(info.param.signal));
-}
-
-const EndingSignal kEndingSignals[] = {
-    {SIGINT, "interrupted (SIGINT)"},
-    {SIGTERM, "terminated (SIGTERM)"},
-    {SIGHUP, "the terminal went away (SIGHUP)"},
-    {SIGUSR1, "ended by signal 10 (SIGUSR1)"},
-    {SIGUSR2, "ended by signal 12 (SIGUSR2)"},
-    {SIGALRM, "ended by signal 14 (SIGALRM)"},
-    {SIGVTALRM, "ended by signal 26 (SIGVTALRM)"},
-    {SIGPROF, "ended by signal 27 (SIGPROF)"},
-    {SIGIO, "ended by signal 29 (SIGIO)"},
-    {SIGPWR, "ended by signal 30 (SIGPWR)"},
-    {SIGXFSZ, "ended by signal 25 (SIGXFSZ)"},
-    {SIGXCPU, "ended by signal 24 (SIGXCPU)"},
-    {SIGPIPE, "ended by signal 13 (SIGPIPE)"},
-    {SIGSYS, "ended by signal 31 (SIGSYS)"},
-    {SIGTRAP, "ended by signal 5 (SIGTRAP)"},
-    {SIGSTKFLT, "ended by signal 16 (SIGSTKFLT)"},
-};
-
-class ConfiguratorEndedBySignal : public testing::TestWithParam<EndingSignal> {
+class ConfiguratorEndedBySignal : public testing::TestWithParam<e2e::EndingSignal> {
  protected:
   // Sends the signal (Ctrl+C as typed) and checks how the program ended.
   void endAndCheck(TmuxSession& session, const e2e::RecordedShell& shell) {
-    const EndingSignal& c = GetParam();
+    const e2e::EndingSignal& c = GetParam();
     if (c.signal == SIGINT)
       session.sendKeys({"C-c"});
     else
@@ -559,7 +531,7 @@ TEST_P(ConfiguratorEndedBySignal, DuringEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, ConfiguratorEndedBySignal,
-                         testing::ValuesIn(kEndingSignals), signalName);
+                         testing::ValuesIn(e2e::kEndingSignals), e2e::signalName);
 
 // Ctrl+Z where nothing can stop the program (tmux started it, as `tmux new krvacon` does: its
 // process group has no shell to come back to, and the kernel drops the stop): the screen stays
@@ -622,7 +594,7 @@ TEST(ConfiguratorOnTerminal, NoUsableTerminalIsRefusedBeforeAnyFileIsTouched) {
     const char* message;
   };
   const Case cases[] = {
-      {"TERM=dumb", {{"TERM", "dumb"}}, false, "cannot use the terminal (TERM=dumb)"},
+      {"TERM=dumb", {{"TERM", "dumb"}}, false, "krvacon: cannot use the terminal (TERM=dumb)"},
       {"< /dev/null", {}, true, "krvacon: needs a terminal"},
   };
   for (const Case& c : cases) {

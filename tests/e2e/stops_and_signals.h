@@ -17,6 +17,38 @@
 
 namespace e2e {
 
+// Every signal whose default ends the process, and the reason the program's line gives.
+struct EndingSignal {
+  int signal;
+  const char* reason;
+};
+
+inline constexpr EndingSignal kEndingSignals[] = {
+    {SIGINT, "interrupted (SIGINT)"},
+    {SIGTERM, "terminated (SIGTERM)"},
+    {SIGHUP, "the terminal went away (SIGHUP)"},
+    {SIGUSR1, "ended by signal 10 (SIGUSR1)"},
+    {SIGUSR2, "ended by signal 12 (SIGUSR2)"},
+    {SIGALRM, "ended by signal 14 (SIGALRM)"},
+    {SIGVTALRM, "ended by signal 26 (SIGVTALRM)"},
+    {SIGPROF, "ended by signal 27 (SIGPROF)"},
+    {SIGIO, "ended by signal 29 (SIGIO)"},
+    {SIGPWR, "ended by signal 30 (SIGPWR)"},
+    {SIGXFSZ, "ended by signal 25 (SIGXFSZ)"},
+    {SIGXCPU, "ended by signal 24 (SIGXCPU)"},
+    {SIGPIPE, "ended by signal 13 (SIGPIPE)"},
+    {SIGSYS, "ended by signal 31 (SIGSYS)"},
+    {SIGTRAP, "ended by signal 5 (SIGTRAP)"},
+    {SIGSTKFLT, "ended by signal 16 (SIGSTKFLT)"},
+};
+
+// The test's name for a case: the signal's.
+inline std::string signalName(const ::testing::TestParamInfo<EndingSignal>& info) {
+  const std::string reason = info.param.reason;
+  const size_t open = reason.rfind('(');
+  return reason.substr(open + 1, reason.size() - open - 2);
+}
+
 // The program run under a shell of its own that writes down the terminal's modes (stty -g) just
 // before and just after it, so that a test can tell whether the program put them back however it
 // ended. The shell then waits for Enter, so that what the terminal shows can be asked while the
