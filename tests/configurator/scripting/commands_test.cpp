@@ -723,11 +723,22 @@ TEST_F(Commands, ImportRefusesHostileJsonAtItsPointerAndNeverAborts) {
   std::string deep = R"({"version": 1, "x": )" + std::string(40, '[') + std::string(40, ']') + "}";
   std::string deepPath = "/x";
   for (int level = 1; level < scripting::kDeepestJson; ++level) deepPath += "/0";
+  const std::string whole = exampleJson().dump();
   const struct {
     const char* name;
     std::string json;
     Lines lines;
   } cases[] = {
+      // The parser stops at a NUL as at the end: what follows would go unread.
+      {"a NUL byte after the document",
+       whole + std::string("\0 garbage", 9),
+       {"(JSON): not JSON: parse error at byte " + std::to_string(whole.size() + 1)}},
+      {"a NUL byte and a second document",
+       whole + std::string(1, '\0') + whole,
+       {"(JSON): not JSON: parse error at byte " + std::to_string(whole.size() + 1)}},
+      {"a NUL byte in a string",
+       std::string(R"({"version": 1, "configPassword": "Q)") + '\0' + "\"}",
+       {"(JSON): not JSON: parse error at byte 36"}},
       {"a number too large for a double",
        R"({"version": 1e400})",
        {"/version: number out of range"}},
