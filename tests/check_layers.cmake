@@ -11,7 +11,7 @@ set(rules
     "platform/posix:${posix}"
     "platform/dos:${dos}"
     "platform/pc:${pc}|${dos}"
-    "platform/terminal:platform/terminal/${h}|${pc}|${posix}"
+    "platform/terminal:platform/terminal/${h}|${pc}|${posix}|platform/cli/control_escape\\.h"
     "platform/testing:platform/testing/${h}|${pc}"
     "platform/cli:platform/cli/${h}|${posix}|build_settings\\.h"
     "configurator/forms:configurator/forms/${h}|${pc}|build_settings\\.h"
@@ -20,7 +20,7 @@ set(rules
     "configurator/commit:configurator/(commit|forms|config)/${h}|${dos}|${pc}"
     "configurator/screens:configurator/(screens|items|forms|config)/${h}|${pc}"
     "configurator/scripting:configurator/(scripting|commit|items|forms|config)/${h}|${dos}|platform/cli/control_escape\\.h"
-    "configurator/flow:configurator/(flow|commit|screens|items|forms|config)/${h}|configurator/scripting/command_line\\.h|${pc}|${dos}|platform/cli/(command_line|password_prompt|core_dump)\\.h|platform/terminal/terminal_pc\\.h"
+    "configurator/flow:configurator/(flow|commit|screens|items|forms|config)/${h}|configurator/scripting/command_line\\.h|${pc}|${dos}|platform/cli/(command_line|control_escape|password_prompt|core_dump)\\.h|platform/terminal/terminal_pc\\.h"
     "installer:installer/${h}|${pc}|${dos}|platform/cli/(command_line|control_escape)\\.h|platform/terminal/terminal_pc\\.h|build_settings\\.h")
 set(broken "")
 foreach(rule ${rules})

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/cli/control_escape.h"
 #include "platform/posix/descriptor.h"
 #include "platform/posix/signals.h"
 #include "platform/terminal/key_decoder.h"
@@ -501,7 +502,8 @@ int runOnTerminal(const std::function<int(Pc&)>& program,
   try {
     pc = std::make_unique<TerminalPc>(Dos::fromEnvironment());
   } catch (const TerminalUnavailable& error) {
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.what());
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name,
+                 escapeControls(error.what()).c_str());
     return 1;
   }
   int status = 0;
@@ -515,7 +517,7 @@ int runOnTerminal(const std::function<int(Pc&)>& program,
         std::string(program_invocation_short_name) + ": " + signalReason(terminated.signal);
     if (signalNote)
       if (std::string note = signalNote(); !note.empty()) line += "; " + note;
-    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fprintf(stderr, "%s\n", escapeControls(line).c_str());
     return 128 + terminated.signal;
   } catch (...) {
     // Not handled here: the terminal is put back first so that whatever ends the program can

@@ -667,6 +667,20 @@ TEST_F(Commands, FileIsAnyHostPathReadAndWrittenUnderItsOwnName) {
   }
 }
 
+// A FILE named with control characters is written under that name, and standard output shows the
+// name escaped: no sequence of it reaches the terminal.
+TEST_F(Commands, ImportsWrittenLineEscapesTheNameOfTheFile) {
+  testing_support::TempFolder other;
+  const std::string name =
+      "A\x1b[31mB\xc2\x9b\x9b"
+      "C";
+  const Outcome r = import(scripting::exportConfiguration(workedExample()), false,
+                           named((other / name).string()));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(other / name));
+  EXPECT_EQ(r.out, other.path().string() + "/A\\x1b[31mB\\xc2\\x9b\\x9bC written\n");
+}
+
 // A slip of the arguments (the JSON named as the file to write, or any other file) must not cost
 // that file: with no configuration record in it, it has no password to guard it.
 TEST_F(Commands, ImportKeepsANamedFileThatIsNoConfiguration) {
