@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -539,6 +540,9 @@ TEST_F(DosDrives, AllocationReservesTheHolesOfASparseFile) {
 TEST_F(DosDrives, WithoutFallocateTheMissingBlocksAreWrittenAndTheDataStays) {
   testing_support::Ext2Mount disk(a.path(), "4M");
   if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  // Its own drive, gone before the file system: the fixture's would hold the folder open and keep
+  // the image mounted.
+  Dos drive(folders());
   std::string image(300'000, '\0');
   image.replace(0, 4, "head");
   image.replace(150'000, 6, "middle");
@@ -555,24 +559,61 @@ TEST_F(DosDrives, WithoutFallocateTheMissingBlocksAreWrittenAndTheDataStays) {
 
   DosFile file;
   bool created = false;
-  ASSERT_EQ(dos.openOrCreate("A:DISK.191", file, created), DosError::None);
+  ASSERT_EQ(drive.openOrCreate("A:DISK.191", file, created), DosError::None);
   bool supported = true;
   ASSERT_EQ(file.allocateWithoutWriting(600'000, supported), DosError::None);
   EXPECT_FALSE(supported);
-  EXPECT_EQ(lengthOf(dos, "A:DISK.191"), 300'000u) << "nothing is done";
+  EXPECT_EQ(lengthOf(drive, "A:DISK.191"), 300'000u) << "nothing is done";
 
   ASSERT_EQ(file.allocate(600'000), DosError::None);
-  EXPECT_EQ(lengthOf(dos, "A:DISK.191"), 600'000u);
+  EXPECT_EQ(lengthOf(drive, "A:DISK.191"), 600'000u);
   EXPECT_GE(allocatedBytes(a / "DISK.191"), 600'000u);
   image.resize(600'000, '\0');
   EXPECT_EQ(a.read("DISK.191"), image);
 
   uint64_t free = 0;
-  ASSERT_EQ(dos.freeSpace('A', free), DosError::None);
+  ASSERT_EQ(drive.freeSpace('A', free), DosError::None);
   EXPECT_GT(free, 0u);
   EXPECT_LT(free, uint64_t{4} << 20);
   EXPECT_EQ(file.allocate(8 << 20), DosError::DiskFull);
-  EXPECT_EQ(lengthOf(dos, "A:DISK.191"), 600'000u);
+  EXPECT_EQ(lengthOf(drive, "A:DISK.191"), 600'000u);
+}
+
+// The suite's file systems go at the end of their test even while a file in them is still open
+// (a drive that outlives its disk): nothing stays mounted, no image, no loop device.
+TEST(TestFileSystems, AreUnmountedEvenWithAFileOpenInThem) {
+  auto mountedAt = [](const fs::path& folder) {
+    std::ifstream table("/proc/self/mountinfo");
+    for (std::string line; std::getline(table, line);)
+      if (line.find(" " + folder.string() + " ") != std::string::npos) return true;
+    return false;
+  };
+  TempFolder outer;
+  for (const char* kind : {"ext2", "tmpfs"}) {
+    SCOPED_TRACE(kind);
+    const fs::path where = outer / kind;
+    int open = -1;
+    {
+      std::optional<testing_support::Ext2Mount> ext2;
+      std::optional<testing_support::TmpfsMount> tmpfs;
+      bool mounted = false;
+      std::string reason;
+      if (std::string(kind) == "ext2") {
+        mounted = ext2.emplace(where, "1M").mounted();
+        reason = ext2->reason();
+      } else {
+        mounted = tmpfs.emplace(where, "64k").mounted();
+        reason = tmpfs->reason();
+      }
+      if (!mounted) GTEST_SKIP() << reason;
+      ASSERT_TRUE(mountedAt(where));
+      open = ::open((where / "HELD").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+      ASSERT_GE(open, 0);
+    }
+    EXPECT_FALSE(mountedAt(where));
+    EXPECT_FALSE(fs::exists(where.string() + ".img"));
+    ::close(open);
+  }
 }
 
 TEST_F(DosDrives, ReadOnlyDiskIsWriteProtected) {
