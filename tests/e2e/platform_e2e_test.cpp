@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <thread>
 
 #include "tests/e2e/stops_and_signals.h"
 #include "tests/e2e/tmux_session.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -324,6 +329,32 @@ TEST(TmuxSessionDriver, TextWithSemicolonsArrivesWhole) {
   session.sendText("a;b;");
   session.sendText(";");
   EXPECT_TRUE(session.waitFor("History: a ; b ; ; "));
+}
+
+// A session leaves nothing behind: no socket in the user's tmux folder, no folder of its own in
+// the temporary folder (both are one scratch folder here, which must be empty afterwards).
+TEST(PlatformOnTerminal, ASessionLeavesNoSocketBehind) {
+  testing_support::TempFolder scratch;
+  std::map<std::string, std::optional<std::string>> saved;
+  for (const char* name : {"TMPDIR", "TMUX_TMPDIR"}) {
+    const char* value = std::getenv(name);
+    saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    ::setenv(name, scratch.path().c_str(), 1);
+  }
+  {
+    TmuxSession session(demo());
+    EXPECT_FALSE(std::filesystem::is_empty(scratch.path()));
+    ASSERT_TRUE(session.waitFor(kReady));
+    session.sendText("q");
+    ASSERT_TRUE(session.waitForExit());
+  }
+  for (const auto& [name, value] : saved) {
+    if (value)
+      ::setenv(name.c_str(), value->c_str(), 1);
+    else
+      ::unsetenv(name.c_str());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
 }
 
 }  // namespace
