@@ -360,6 +360,18 @@ TEST_F(Commands, ImportFillsWhatIsLeftOutWithDefaultsAndTakesSmallLetters) {
   EXPECT_TRUE(file() == config::encodeConfiguration(expected));
 }
 
+// The blanks past a field go before any check sees the value: a padded autolog user and a padded
+// link owner name the user MAINT, which the autolog and link checks look for by name.
+TEST_F(Commands, ImportDropsTheBlanksPastAFieldBeforeItsChecks) {
+  Json json = exampleJson();
+  const std::string padded = "MAINT" + std::string(20, ' ');
+  json["system"]["autologUserId"] = padded;
+  json["users"][1]["devices"][0]["ownerUserId"] = padded;
+  const Outcome r = import(json.dump());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(file() == config::encodeConfiguration(workedExample()));
+}
+
 TEST_F(Commands, ImportLeavesTheFileToAConfiguratorRunningOnTheDrive) {
   writeConfiguration(workedExample());
   const std::string before = file();

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include <cerrno>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/dos/host_path.h"
 #include "tests/support/ext2_mount.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs_mount.h"
@@ -292,6 +295,51 @@ void placeHostile(Hostile kind, const TempFolder& drive, const TempFolder& outsi
   }
 }
 
+// Without O_NONBLOCK the open of a pipe waits for a writer. While it lives, this plays the writer
+// of `fifo` for every open that still waits after a second, so that such a fault fails the test
+// in a second or so instead of hanging it until ctest gives up; waited() then says so.
+class PipeWatchdog {
+ public:
+  explicit PipeWatchdog(fs::path fifo)
+      : fifo_(std::move(fifo)), thread_([this] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          auto timeout = std::chrono::milliseconds(1000);
+          while (!stop_.wait_for(lock, timeout, [this] { return done_; })) {
+            // Lets a waiting open go on (a writer that does not write is end of file at once),
+            // and the next one after it.
+            const int fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+              waited_ = true;
+              ::close(fd);
+            }
+            timeout = std::chrono::milliseconds(20);
+          }
+        }) {}
+  ~PipeWatchdog() { finish(); }
+  // Stops the watch; whether anything waited for a writer meanwhile.
+  bool waited() {
+    finish();
+    return waited_;
+  }
+
+ private:
+  void finish() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    stop_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  fs::path fifo_;
+  std::mutex mutex_;
+  std::condition_variable stop_;
+  bool done_ = false;
+  std::atomic<bool> waited_{false};
+  std::thread thread_;
+};
+
 TEST(DosHostilePaths, NoLinkIsFollowedOutOfTheDriveAndNothingBlocks) {
   struct Case {
     Hostile kind;
@@ -318,6 +366,7 @@ TEST(DosHostilePaths, NoLinkIsFollowedOutOfTheDriveAndNothingBlocks) {
     Dos::Folders folders;
     folders[2] = drive.path();
     Dos dos(folders);
+    PipeWatchdog watchdog(c.kind == Hostile::Fifo ? drive / "FILE.DAT" : drive / "PIPE");
 
     DosFile file;
     bool created = false;
@@ -329,6 +378,7 @@ TEST(DosHostilePaths, NoLinkIsFollowedOutOfTheDriveAndNothingBlocks) {
     EXPECT_EQ(dos.create("FILE.DAT", file), c.write);
     EXPECT_EQ(dos.openOrCreate("FILE.DAT", file, created), c.write);
     EXPECT_NE(describe(c.write), describe(DosError::Other));
+    EXPECT_FALSE(watchdog.waited()) << "an open waited for a writer of the pipe";
 
     EXPECT_EQ(hostNames(outside.path()), std::set<std::string>{"victim"});
     EXPECT_EQ(outside.read("victim"), "precious");
@@ -338,26 +388,19 @@ TEST(DosHostilePaths, NoLinkIsFollowedOutOfTheDriveAndNothingBlocks) {
   }
 }
 
-// Without O_NONBLOCK the open of a pipe waits for a writer: a watchdog plays the writer after a
-// while, so that such a fault fails the test instead of hanging it.
+// Every way to read a file, through a link to a pipe: none waits for a writer.
 TEST_F(DosDrives, AReadThroughALinkToAPipeDoesNotWaitForAWriter) {
   ASSERT_EQ(::mkfifo((c / "PIPE").c_str(), 0666), 0);
   fs::create_symlink("PIPE", c / "FILE.DAT");
-  std::atomic<bool> done{false};
-  std::atomic<bool> rescued{false};
-  std::thread watchdog([&] {
-    for (int i = 0; i < 200 && !done; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (done) return;
-    rescued = true;
-    int fd = ::open((c / "PIPE").c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) ::close(fd);
-  });
+  PipeWatchdog watchdog(c / "PIPE");
   DosFile file;
+  std::string bytes;
+  uint64_t length = 0;
   EXPECT_EQ(dos.openRead("FILE.DAT", file), DosError::NotAFile);
-  done = true;
-  watchdog.join();
-  EXPECT_FALSE(rescued) << "the open waited for a writer of the pipe";
+  EXPECT_EQ(dos.readFile("FILE.DAT", bytes), DosError::NotAFile);
+  EXPECT_EQ(dos.fileLength("FILE.DAT", length), DosError::NotAFile);
+  EXPECT_FALSE(platform::host_path::readFile(c / "FILE.DAT", 1 << 20, bytes).empty());
+  EXPECT_FALSE(watchdog.waited()) << "a read waited for a writer of the pipe";
 }
 
 TEST_F(DosDrives, ReplaceNeitherReadsNorChangesTheRightsOfAFileOutside) {
