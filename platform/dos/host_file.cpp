@@ -96,8 +96,9 @@ FolderHandle::FolderHandle(const std::filesystem::path& folder)
     : fd_(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
 
 DosError openInFolder(const std::filesystem::path& folder, const std::string& name, int flags,
-                      Links links, bool writing, int& fd) {
-  fd = -1;
+                      Links links, bool writing, posix::Descriptor& out) {
+  out.reset();
+  int fd = -1;
   FolderHandle dir(folder);
   if (dir.fd() < 0) return fromErrno(errno, writing);
   // Something that is plainly not a file is not opened at all: opening a device can act on it.
@@ -123,16 +124,11 @@ DosError openInFolder(const std::filesystem::path& folder, const std::string& na
       fd = openNoFollow(dir.fd(), name.c_str(), flags);
   }
   if (fd < 0) return openError(errno, writing);
-  DosError error = DosError::None;
-  if (::fstat(fd, &st) != 0)
-    error = fromErrno(errno, writing);
-  else if (!S_ISREG(st.st_mode))
-    error = notAFile(st);
-  if (error != DosError::None) {
-    ::close(fd);
-    fd = -1;
-  }
-  return error;
+  posix::Descriptor opened(fd);
+  if (::fstat(fd, &st) != 0) return fromErrno(errno, writing);
+  if (!S_ISREG(st.st_mode)) return notAFile(st);
+  out = std::move(opened);
+  return DosError::None;
 }
 
 DosError flushFolder(const std::filesystem::path& folder, const HostCalls& calls) {

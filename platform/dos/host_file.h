@@ -59,8 +59,8 @@ class DosFile {
 
  private:
   friend class Dos;
-  DosFile(int fd, DosName name, const FaultHook* hook, const HostCalls* calls)
-      : fd_(fd), name_(std::move(name)), hook_(hook), calls_(calls) {}
+  DosFile(posix::Descriptor fd, DosName name, const FaultHook* hook, const HostCalls* calls)
+      : fd_(std::move(fd)), name_(std::move(name)), hook_(hook), calls_(calls) {}
   DosError fault(FileOp op) const;
   DosError reserve(uint64_t bytes, bool writeIfUnsupported, bool& supported);
 
@@ -91,7 +91,7 @@ enum class Links { Refuse, WithinDrive };
 // only if it is a regular file: a folder of the name is Folder, a pipe or device NotAFile, a link
 // not followed LinkRefused.
 DosError openInFolder(const std::filesystem::path& folder, const std::string& name, int flags,
-                      Links links, bool writing, int& fd);
+                      Links links, bool writing, posix::Descriptor& fd);
 
 // Makes the folder's entries durable: a new or renamed name survives a power loss only then.
 DosError flushFolder(const std::filesystem::path& folder, const HostCalls& calls);
