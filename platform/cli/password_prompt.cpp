@@ -31,7 +31,7 @@ extern "C" void restoreTtyAndEnd(int signal) {
 extern "C" void restoreTtyAndStop(int) {
   const int savedErrno = errno;
   if (ttyFd >= 0) tcsetattr(ttyFd, TCSANOW, &shellModes);
-  posix::stopAsTheDefaultWould(restoreTtyAndStop);
+  posix::stopAsTheDefaultWould();
   if (ttyFd >= 0) tcsetattr(ttyFd, TCSANOW, &quietModes);
   errno = savedErrno;
 }

@@ -36,11 +36,12 @@ void SignalHandlers::resend(int signal) const {
   ::raise(signal);
 }
 
-void stopAsTheDefaultWould(void (*handler)(int)) {
+void stopAsTheDefaultWould() {
   struct sigaction byDefault {};
   sigemptyset(&byDefault.sa_mask);
   byDefault.sa_handler = SIG_DFL;
-  ::sigaction(SIGTSTP, &byDefault, nullptr);
+  struct sigaction caught {};
+  ::sigaction(SIGTSTP, &byDefault, &caught);
   sigset_t tstp;
   sigset_t before;
   sigemptyset(&tstp);
@@ -50,10 +51,7 @@ void stopAsTheDefaultWould(void (*handler)(int)) {
   ::raise(SIGTSTP);
   ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
-  struct sigaction again {};
-  sigemptyset(&again.sa_mask);
-  again.sa_handler = handler;
-  ::sigaction(SIGTSTP, &again, nullptr);
+  ::sigaction(SIGTSTP, &caught, nullptr);
 }
 
 }  // namespace platform::posix

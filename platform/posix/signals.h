@@ -48,9 +48,9 @@ class SignalHandlers {
 };
 
 // The stop SIGTSTP would have made had nothing caught it: the process stops here until SIGCONT
-// and then returns; `handler` is put back for the next stop. Where there is no job control (an
-// orphaned process group: a program started by tmux or ssh straight away) the kernel drops the
-// stop and this returns at once. Async-signal-safe.
-void stopAsTheDefaultWould(void (*handler)(int));
+// and then returns, with SIGTSTP caught as before. Where there is no job control (an orphaned
+// process group: a program started by tmux or ssh straight away) the kernel drops the stop and
+// this returns at once. Async-signal-safe.
+void stopAsTheDefaultWould();
 
 }  // namespace platform::posix

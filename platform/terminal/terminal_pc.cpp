@@ -391,7 +391,7 @@ void TerminalPc::suspend() {
                   capabilityBytes(capability("rmkx")));
   endwin();
   std::fflush(stdout);
-  posix::stopAsTheDefaultWould(onStop);
+  posix::stopAsTheDefaultWould();
   // Back (after fg, or at once where the stop was dropped): the program's modes and its screen,
   // which curses puts up blank, then every cell again.
   doupdate();
