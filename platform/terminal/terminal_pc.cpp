@@ -201,7 +201,8 @@ class TerminalPc : public Pc {
   bool finished_ = false;
   bool utf8_ = true;
   bool colour_ = false;
-  int wakePipe_[2] = {-1, -1};
+  posix::Descriptor wakeRead_;  // the self-pipe that wakes a waiting poll
+  posix::Descriptor wakeWrite_;
 
   // Knows what the terminal shows, so a poll sends only what changed.
   std::optional<TerminalPainter> painter_;
@@ -304,8 +305,11 @@ TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
 }
 
 void TerminalPc::installSignalHandlers() {
-  if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe_[0] = wakePipe_[1] = -1;
-  gWakeFd = wakePipe_[1];
+  if (int ends[2]; ::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wakeRead_.reset(ends[0]);
+    wakeWrite_.reset(ends[1]);
+  }
+  gWakeFd = wakeWrite_.get();
   gTerminationSignal = 0;
 
   gHandlers.install(posix::kEndingSignals, onTerminationSignal);
@@ -323,10 +327,8 @@ void TerminalPc::installSignalHandlers() {
 void TerminalPc::restoreSignalHandlers() {
   gHandlers.restore();
   gWakeFd = -1;
-  for (int& fd : wakePipe_) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
+  wakeRead_.reset();
+  wakeWrite_.reset();
 }
 
 void TerminalPc::finish(bool printScreen) {
@@ -439,12 +441,12 @@ void TerminalPc::draw(bool placeCursor) {
 }
 
 void TerminalPc::waitForInput(int timeoutMs) {
-  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-  int ready = ::poll(fds, wakePipe_[0] >= 0 ? 2 : 1, timeoutMs);
+  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead_.get(), POLLIN, 0}};
+  int ready = ::poll(fds, wakeRead_.open() ? 2 : 1, timeoutMs);
   if (ready <= 0) return;  // nothing, or a signal (EINTR): the caller looks at both
   if (fds[1].revents & POLLIN) {
     char drain[64];
-    while (::read(wakePipe_[0], drain, sizeof drain) > 0) {
+    while (::read(wakeRead_.get(), drain, sizeof drain) > 0) {
     }
   }
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
