@@ -270,10 +270,11 @@ TEST_P(InstallerEndedBySignal, OnTheList) {
             "0 0 0 1");
   EXPECT_FALSE(shell.modesBefore().empty());
   EXPECT_EQ(shell.modesAfter(), shell.modesBefore()) << "the terminal's modes";
-  if (ending.signal != SIGHUP)  // tmux may have let go of the pane by then
+  if (ending.signal != SIGHUP) {  // tmux may have let go of the pane by then
     EXPECT_EQ(session.linesLeft(),
               std::vector<std::string>{std::string("korva-installer: ") + ending.reason})
         << session.transcript();
+  }
   session.sendKeys({"Enter"});
   ASSERT_TRUE(session.waitForExit());
   EXPECT_EQ(session.exitStatus(), 128 + ending.signal);

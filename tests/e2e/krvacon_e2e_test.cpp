@@ -495,9 +495,10 @@ class ConfiguratorEndedBySignal : public testing::TestWithParam<e2e::EndingSigna
     ASSERT_TRUE(session.waitForExit()) << session.screen();
     EXPECT_EQ(session.exitStatus(), 128 + c.signal);
     EXPECT_FALSE(drive.exists("CONFIG.UT1"));
-    if (c.signal != SIGHUP)  // tmux may have let go of the pane by then
+    if (c.signal != SIGHUP) {  // tmux may have let go of the pane by then
       EXPECT_EQ(session.linesLeft(), std::vector<std::string>{std::string("krvacon: ") + c.reason})
           << session.transcript();
+    }
   }
 
   TempFolder drive;
