@@ -49,6 +49,13 @@ inline std::string signalName(const ::testing::TestParamInfo<EndingSignal>& info
   return reason.substr(open + 1, reason.size() - open - 2);
 }
 
+// `text` as one word for /bin/sh.
+inline std::string shellWord(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
 // The program run under a shell of its own that writes down the terminal's modes (stty -g) just
 // before and just after it, so that a test can tell whether the program put them back however it
 // ended. The shell then waits for Enter, so that what the terminal shows can be asked while the
@@ -59,16 +66,11 @@ class RecordedShell {
   // `folder` holds the two records; it must outlive the session.
   RecordedShell(SessionOptions& options, std::filesystem::path folder)
       : folder_(std::move(folder)) {
-    auto quoted = [](const std::string& text) {
-      std::string out = "'";
-      for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-      return out + "'";
-    };
     // The traps keep the shell alive when Ctrl+C goes to the whole foreground group.
     std::string script =
-        "trap : INT QUIT TERM; stty -g >" + quoted(before()) + "; " + quoted(options.program);
-    for (const std::string& argument : options.arguments) script += " " + quoted(argument);
-    script += "; status=$?; stty -g >" + quoted(after()) + "; read -r _; exit $status";
+        "trap : INT QUIT TERM; stty -g >" + shellWord(before()) + "; " + shellWord(options.program);
+    for (const std::string& argument : options.arguments) script += " " + shellWord(argument);
+    script += "; status=$?; stty -g >" + shellWord(after()) + "; read -r _; exit $status";
     options.program = "/bin/sh";
     options.arguments = {"-c", script};
   }
@@ -116,8 +118,8 @@ class RecordedShell {
 // The program run by a shell with job control, as from an interactive shell: Ctrl+Z stops it and
 // gives the terminal to the shell, and Enter then brings it back with `fg`.
 inline void underJobControl(SessionOptions& options) {
-  std::string command = "'" + options.program + "'";
-  for (const std::string& argument : options.arguments) command += " '" + argument + "'";
+  std::string command = shellWord(options.program);
+  for (const std::string& argument : options.arguments) command += " " + shellWord(argument);
   options.program = "/bin/bash";
   options.arguments = {"-c", "set -m; " + command + "; read -r _; fg"};
 }
