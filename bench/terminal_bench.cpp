@@ -1,16 +1,18 @@
 // How much the real terminal costs, side by side for several terminal types: the bytes of the
-// first screen, of a typed character and of a panel switch, each against the least any program
-// could send for the same change, and the wake-ups, CPU and output while a program waits for a
-// key. Runs runOnTerminal on a pseudo-terminal; where dialog(1) is installed, its wait at a
-// message box is measured the same way for comparison. Then the configurator's own screens, from
-// the title to END's allocation questions, each step against the least and with the writes it
-// took.
+// first screen, of a typed character and of a panel switch, and the wake-ups, CPU and output while
+// a program waits for a key. Runs runOnTerminal on a pseudo-terminal; where dialog(1) is
+// installed, its wait at a message box is measured the same way for comparison. Then the
+// configurator's screens from the title to END's allocation questions, and the installer's from
+// the files found to their actions, each step with the writes it took. Every figure is set
+// against the least for the terminal (terminal_least.h), replayed on the emulator to show that it
+// paints what it claims to.
 //
 //   terminal_bench [-i SECONDS] [TERM ...]   (default: 10 s idle; xterm-256color tmux-256color
-//                                             vt100 linux)
+//                                             screen linux vt100)
 //
-// BENCH_DUMP=1 writes to standard error the in-memory screens of the configurator's steps and
-// the bytes of its first screen and of the second panel switch.
+// BENCH_DUMP=1 writes to standard error the in-memory screens of the configurator's steps, the
+// bytes of its first screen and of the second panel switch, and each step's bytes beside the
+// least's.
 
 #include <poll.h>
 #include <pty.h>
@@ -31,13 +33,17 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_configuration.h"
+#include "bench/terminal_least.h"
 #include "configurator/flow/configurator.h"
+#include "installer/installer.h"
 #include "platform/pc/cp437.h"
 #include "platform/terminal/terminal_pc.h"
 #include "platform/testing/memory_pc.h"
+#include "tests/platform/terminal/ansi_terminal.h"
 
 namespace {
 
@@ -117,107 +123,71 @@ int benchProgram(platform::Pc& pc) {
 
 // ---- the least a program must send -----------------------------------------------------------
 
-int digits(int n) {
-  int count = 1;
-  while (n >= 10) {
-    n /= 10;
-    ++count;
-  }
-  return count;
-}
-
-int utf8Length(uint8_t code) {
-  std::string bytes;
-  platform::cp437::appendUtf8(bytes, platform::cp437::toUnicode(code));
-  return static_cast<int>(bytes.size());
-}
-
-// CSI n x, with n left out where it is 1.
-int csiCost(int n) {
-  return 3 + (n == 1 ? 0 : digits(n));
-}
-
-constexpr int kUnreachable = INT_MAX / 4;
-
-// The cheapest way to move the cursor from (fromRow, fromColumn) to (toRow, toColumn) on an
-// ANSI terminal: CUP; or a row move (LF, CUU/CUD, VPA) and a column move (CR, backspaces,
-// CUF/CUB, CHA, or writing again cells that already show what they should, in the attribute
-// in force). fromRow 0: nobody knows where the cursor is.
-int moveCost(const TextScreen& after, uint8_t attribute, int fromRow, int fromColumn, int toRow,
-             int toColumn) {
-  if (fromRow == toRow && fromColumn == toColumn) return 0;
-  int best = toRow == 1 && toColumn == 1 ? 3 : 4 + digits(toRow) + digits(toColumn);
-  if (fromRow == 0) return best;
-
-  int rowCost = 0;
-  if (toRow > fromRow) {
-    rowCost = std::min(toRow - fromRow, csiCost(toRow - fromRow));  // line feeds or CUD
-  } else if (toRow < fromRow) {
-    rowCost = csiCost(fromRow - toRow);  // CUU
-  }
-  if (toRow != fromRow) rowCost = std::min(rowCost, csiCost(toRow));  // VPA
-
-  auto rewrite = [&](int first, int last) {  // cells first..last of the target row again
-    int bytes = 0;
-    for (int c = first; c <= last; ++c) {
-      if (after.at(toRow, c).attribute != attribute) return kUnreachable;
-      bytes += utf8Length(after.at(toRow, c).ch);
-    }
-    return bytes;
-  };
-  int columnCost = 0;
-  if (toColumn != fromColumn) {
-    columnCost = csiCost(toColumn);  // CHA
-    if (toColumn > fromColumn) {
-      columnCost =
-          std::min({columnCost, csiCost(toColumn - fromColumn), rewrite(fromColumn, toColumn - 1)});
-    } else {
-      columnCost = std::min({columnCost, csiCost(fromColumn - toColumn), fromColumn - toColumn});
-    }
-    int fromStart = toColumn == 1 ? 0 : std::min(csiCost(toColumn - 1), rewrite(1, toColumn - 1));
-    columnCost = std::min(columnCost, 1 + fromStart);  // CR first
-  }
-  return std::min(best, rowCost + columnCost);
-}
-
-int attributeCost(uint8_t from, uint8_t to) {
-  if (to == platform::attr::Normal) return 3;  // CSI m
-  int reset = from == platform::attr::Normal ? 0 : 2;
-  return reset + (to == platform::attr::BlinkReverse ? 6 : 4);
-}
-
 struct Change {
   int cells = 0;
   int minimalBytes = 0;
 };
 
-// The changed cells' glyphs in UTF-8, the cheapest move to each run of them, an SGR wherever
-// the attribute changes, and the final cursor move.
-Change minimalChange(const TextScreen& before, const TextScreen& after, bool knownCursor = true) {
-  Change change;
-  int row = knownCursor ? before.cursorRow() : 0;
-  int column = knownCursor ? before.cursorColumn() : 0;
-  uint8_t attribute = platform::attr::Normal;
-  for (int r = 1; r <= TextScreen::kRows; ++r) {
-    for (int c = 1; c <= TextScreen::kColumns; ++c) {
-      const Cell& cell = after.at(r, c);
-      if (cell == before.at(r, c)) continue;
-      ++change.cells;
-      change.minimalBytes += moveCost(after, attribute, row, column, r, c);
-      if (cell.attribute != attribute) {
-        change.minimalBytes += attributeCost(attribute, cell.attribute);
-        attribute = cell.attribute;
-      }
-      change.minimalBytes += utf8Length(cell.ch);
-      row = r;
-      column = c + 1;
-      if (column > TextScreen::kColumns) row = 0;  // the cursor is not where it seems
-    }
-  }
-  change.minimalBytes +=
-      moveCost(after, attribute, row, column, after.cursorRow(), after.cursorColumn());
-  return change;
+int changedCells(const TextScreen& before, const TextScreen& after) {
+  int cells = 0;
+  for (int r = 1; r <= TextScreen::kRows; ++r)
+    for (int c = 1; c <= TextScreen::kColumns; ++c) cells += !(before.at(r, c) == after.at(r, c));
+  return cells;
 }
+
+// The least per terminal (bench::LeastBytes), each of its byte strings replayed on the emulator
+// after the last: what the terminal then shows must be the screen, cell for cell.
+class Least {
+ public:
+  explicit Least(const std::string& terminal) : name_(terminal) {
+    if (!model_.load(terminal)) {
+      faults_.push_back("no terminfo entry");
+      return;
+    }
+    const auto& caps = model_.capabilities();
+    emulator_.emplace(caps.bce, caps.xenl);
+  }
+  // From a terminal that may show anything.
+  int start(const TextScreen& screen) { return replay(model_.start(shown_, screen), screen, true); }
+  // One update: at a flush (the cursor stays where the output left it) or at a key wait.
+  int change(const TextScreen& screen, bool placeCursor) {
+    return replay(model_.change(shown_, screen, placeCursor), screen, placeCursor);
+  }
+  int replayed() const { return replayed_; }
+  int bellBytes() const { return static_cast<int>(model_.bell().size()); }
+  // The least bytes since the last call, for BENCH_DUMP.
+  std::string takeSent() { return std::exchange(sent_, std::string()); }
+  const std::vector<std::string>& faults() const { return faults_; }
+
+ private:
+  int replay(const std::string& bytes, const TextScreen& screen, bool placeCursor) {
+    if (!emulator_) return 0;
+    const auto& caps = model_.capabilities();
+    emulator_->feed(bytes);
+    ++replayed_;
+    std::string fault =
+        emulator::firstDifference(*emulator_, screen, caps.colour, caps.am && !caps.xenl);
+    if (fault.empty() && placeCursor && screen.cursorVisible() &&
+        (emulator_->row() != screen.cursorRow() || emulator_->column() != screen.cursorColumn()))
+      fault = "the cursor is not where the screen has it";
+    if (fault.empty() && emulator_->problems().size() > problems_)
+      fault = emulator_->problems()[problems_];
+    problems_ = emulator_->problems().size();
+    sent_ += bytes;
+    if (!fault.empty() && faults_.size() < 5)
+      faults_.push_back("update " + std::to_string(replayed_) + ": " + fault);
+    return static_cast<int>(bytes.size());
+  }
+
+  std::string name_;
+  bench::LeastBytes model_;
+  bench::LeastBytes::Shown shown_;
+  std::optional<emulator::AnsiTerminal> emulator_;
+  int replayed_ = 0;
+  size_t problems_ = 0;
+  std::string sent_;
+  std::vector<std::string> faults_;
+};
 
 // ---- the measuring side ----------------------------------------------------------------------
 
@@ -276,8 +246,15 @@ Idle measureIdle(int master, pid_t pid, std::chrono::seconds length) {
           static_cast<double>(stop.cpuNanoseconds - start.cpuNanoseconds) / (seconds * 1e7), bytes};
 }
 
+// How the least byte strings fared on the emulator.
+struct Replayed {
+  int updates = 0;
+  std::vector<std::string> faults;
+};
+
 struct Figures {
   std::string name;
+  Replayed replayed;
   std::optional<std::pair<size_t, Change>> first;
   std::optional<std::pair<double, double>> typed;  // mean bytes, mean minimal
   std::optional<std::pair<size_t, Change>> switchAB;
@@ -311,10 +288,9 @@ bool benchTerminal(const std::string& terminal, std::chrono::seconds idleLength,
   TextScreen panelB;
   drawPanel(panelA, false);
   drawPanel(panelB, true);
-  // The terminal may show anything when the program starts: the least is a clear (CSI H CSI 2J)
-  // and the panel's cells.
-  Change first = minimalChange(TextScreen(), panelA, false);
-  first.minimalBytes += 7;
+  // The terminal may show anything when the program starts.
+  Least least(terminal);
+  Change first{changedCells(TextScreen(), panelA), least.start(panelA)};
   figures.first = {readUntilQuiet(master).size(), first};
 
   TextScreen before = panelA;
@@ -326,18 +302,21 @@ bool benchTerminal(const std::string& terminal, std::chrono::seconds idleLength,
     typeInField(after);
     send(master, 'x');
     typedTotal += readUntilQuiet(master).size();
-    typedMinimal += minimalChange(before, after).minimalBytes;
+    typedMinimal += least.change(after, true);
     before = after;
   }
   figures.typed = {static_cast<double>(typedTotal) / kTyped,
                    static_cast<double>(typedMinimal) / kTyped};
 
   send(master, 'p');
-  figures.switchAB = {readUntilQuiet(master).size(), minimalChange(before, panelB)};
+  figures.switchAB = {readUntilQuiet(master).size(),
+                      {changedCells(before, panelB), least.change(panelB, true)}};
   send(master, 'a');
   std::string switchBytes = readUntilQuiet(master);
   if (std::getenv("BENCH_DUMP")) std::fwrite(switchBytes.data(), 1, switchBytes.size(), stderr);
-  figures.switchBA = {switchBytes.size(), minimalChange(panelB, panelA)};
+  figures.switchBA = {switchBytes.size(),
+                      {changedCells(panelB, panelA), least.change(panelA, true)}};
+  figures.replayed = {least.replayed(), least.faults()};
 
   figures.idle = measureIdle(master, child, idleLength);
 
@@ -371,23 +350,37 @@ bool benchDialog(std::chrono::seconds idleLength, Figures& figures) {
 // ---- the configurator's own screens ------------------------------------------------------------
 
 // The same keys run on an in-memory PC give the screens the terminal should show: the screen at
-// each key wait, for the least of each step.
+// each flush (a banner before a slow step) and at each key wait, for the least of each step.
 class RecordingPc : public platform::Pc {
  public:
   RecordingPc(platform::Dos dos, const std::vector<platform::Key>& keys)
-      : Pc(std::move(dos)), keys_(keys.begin(), keys.end()) {}
+      : Pc(std::move(dos)), keys_(keys.begin(), keys.end()) {
+    screen_.setFlushListener([this] { updates.push_back({screen_, false, takeBeeps()}); });
+  }
   platform::Key poll() override {
     atWait.push_back(screen_);
+    waits.push_back(updates.size());
+    updates.push_back({screen_, true, takeBeeps()});
     if (keys_.empty()) throw std::runtime_error("end of the keys");
     platform::Key key = keys_.front();
     keys_.pop_front();
     return key;
   }
-  void beep() override {}
+  // A bell goes to the terminal with the next update.
+  void beep() override { ++beeps_; }
   std::vector<TextScreen> atWait;
+  struct Update {
+    TextScreen screen;
+    bool wait;  // at a key wait, where the cursor is placed
+    int beeps;  // rung since the update before
+  };
+  std::vector<Update> updates;
+  std::vector<size_t> waits;  // the update of each key wait
 
  private:
+  int takeBeeps() { return std::exchange(beeps_, 0); }
   std::deque<platform::Key> keys_;
+  int beeps_ = 0;
 };
 
 // What a terminal sends for the key; the decoder knows these forms under every entry.
@@ -421,6 +414,37 @@ struct ScreenStep {
 // From the title to END: the menu, the system configuration and a field error on it, the user
 // selection of 20, a list of 26 minidisks, a renamed user whose 20 minidisks END then offers to
 // allocate, one question each.
+// One program driven through its screens: its keys, the drives it starts on, and how it runs.
+struct Tour {
+  std::string title;  // the table's
+  std::string firstScreen;
+  std::vector<ScreenStep> steps;
+  // Makes drives A: and C: in the folder, as the program is to find them.
+  std::function<bool(const std::filesystem::path&)> makeDrives;
+  std::function<int(platform::Pc&)> program;
+};
+
+std::vector<ScreenStep> configuratorSteps();
+bool makeDrive(const std::filesystem::path& folder);
+
+Tour configuratorTour() {
+  Tour tour;
+  tour.title = "The configurator's screens";
+  tour.firstScreen = "title (first screen)";
+  tour.steps = configuratorSteps();
+  tour.makeDrives = [](const std::filesystem::path& folder) {
+    static std::filesystem::path made;  // made once with krvacon import, then copied
+    if (made.empty()) {
+      made = folder.parent_path() / "configured";
+      if (!makeDrive(made / "C")) return false;
+    }
+    std::filesystem::copy(made, folder, std::filesystem::copy_options::recursive);
+    return true;
+  };
+  tour.program = [](platform::Pc& pc) { return flow::runConfigurator(pc); };
+  return tour;
+}
+
 std::vector<ScreenStep> configuratorSteps() {
   std::vector<ScreenStep> steps = {
       {"title to password panel", "{Enter}"},
@@ -477,16 +501,47 @@ bool makeDrive(const std::filesystem::path& folder) {
   return std::system(command.c_str()) == 0;
 }
 
+// A diskette with the installer's message and a C: with three of the product files: the
+// installer lists them, a rename is refused and then made, one file is replaced and one saved.
+Tour installerTour() {
+  Tour tour;
+  tour.title = "The installer's screens";
+  tour.firstScreen = "first screen: files found";
+  tour.steps = {
+      {"to the list of existing files", "{Enter}"},
+      {"list to the rename dialog", "{F2}"},
+      {"", "tws.100"},
+      {"a name refused", "{Enter}"},
+      {"", "cfg.old"},
+      {"renamed: the list again", "{Enter}"},
+      {"replace the next file", "{F3}"},
+      {"to the question still left", "{Enter}"},
+      {"save the last file", "{F1}"},
+  };
+  tour.makeDrives = [](const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder / "A");
+    std::filesystem::create_directories(folder / "C");
+    std::ofstream(folder / "A" / "TKRVAHD.MSG") << "\r\n  KORVA installation diskette\r\n";
+    std::ofstream(folder / "C" / "CONFIG.1KR") << "the user's configuration";
+    std::ofstream(folder / "C" / "KRVACON.EXE") << "old configurator";
+    std::ofstream(folder / "C" / "KN.1KR") << "old nucleus";
+    return true;
+  };
+  tour.program = [](platform::Pc& pc) { return installer::run(pc); };
+  return tour;
+}
+
 struct ConfiguratorFigures {
   std::string name;
+  Replayed replayed;
   std::optional<std::pair<size_t, Change>> first;
   std::vector<StepFigures> steps;
 };
 
-bool benchConfigurator(const std::string& terminal, const std::filesystem::path& drive,
-                       ConfiguratorFigures& figures) {
+bool benchTour(const std::string& terminal, const Tour& tour, const std::filesystem::path& scratch,
+               ConfiguratorFigures& figures) {
   figures.name = terminal;
-  std::vector<ScreenStep> steps = configuratorSteps();
+  const std::vector<ScreenStep>& steps = tour.steps;
   std::vector<platform::Key> keys;
   std::vector<size_t> ends;  // keys consumed at the end of each step
   for (const ScreenStep& step : steps) {
@@ -494,15 +549,19 @@ bool benchConfigurator(const std::string& terminal, const std::filesystem::path&
     ends.push_back(keys.size());
   }
 
-  // The in-memory run, on a copy of the drive: its work file must not meet the terminal's run.
-  std::filesystem::path copy = drive.string() + "-memory";
-  std::filesystem::remove_all(copy);
-  std::filesystem::copy(drive, copy);
+  // The in-memory run and the terminal's, each on drives of its own.
+  const std::filesystem::path copy = scratch / "memory";
+  const std::filesystem::path drive = scratch / "terminal";
+  for (const auto& folder : {copy, drive}) {
+    std::filesystem::remove_all(folder);
+    if (!tour.makeDrives(folder)) return false;
+  }
   platform::Dos::Folders folders;
-  folders[2] = copy;
+  folders[0] = copy / "A";
+  folders[2] = copy / "C";
   RecordingPc memory(platform::Dos(folders), keys);
   try {
-    flow::runConfigurator(memory);
+    tour.program(memory);
   } catch (const std::runtime_error&) {
     // the end of the keys
   }
@@ -517,13 +576,24 @@ bool benchConfigurator(const std::string& terminal, const std::filesystem::path&
   }
 
   int master = -1;
-  pid_t child = startOnPty(terminal, master, [&drive] {
-    ::setenv("KORVA_DRIVE_C", drive.c_str(), 1);
-    return platform::runOnTerminal([](platform::Pc& pc) { return flow::runConfigurator(pc); });
+  pid_t child = startOnPty(terminal, master, [&drive, &tour] {
+    ::setenv("KORVA_DRIVE_A", (drive / "A").c_str(), 1);
+    ::setenv("KORVA_DRIVE_C", (drive / "C").c_str(), 1);
+    if (::chdir((drive / "C").c_str()) != 0) return 127;
+    return platform::runOnTerminal(tour.program);
   });
   if (child < 0) return false;
-  Change first = minimalChange(TextScreen(), memory.atWait[0], false);
-  first.minimalBytes += 7;
+  // The least of a step: every update the program must show on the way, each after the last.
+  Least least(terminal);
+  auto leastThrough = [&](size_t firstUpdate, size_t lastUpdate) {
+    int bytes = 0;
+    for (size_t u = firstUpdate; u <= lastUpdate; ++u)
+      bytes += (u == 0 ? least.start(memory.updates[u].screen)
+                       : least.change(memory.updates[u].screen, memory.updates[u].wait)) +
+               memory.updates[u].beeps * least.bellBytes();
+    return bytes;
+  };
+  Change first{changedCells(TextScreen(), memory.atWait[0]), leastThrough(0, memory.waits[0])};
   std::string firstBytes = readUntilQuiet(master);
   if (std::getenv("BENCH_DUMP")) std::fwrite(firstBytes.data(), 1, firstBytes.size(), stderr);
   figures.first = {firstBytes.size(), first};
@@ -534,30 +604,49 @@ bool benchConfigurator(const std::string& terminal, const std::filesystem::path&
     StepFigures step;
     step.name = steps[i].name;
     step.question = steps[i].question;
+    std::string sent;
     for (size_t k = start; k < ends[i]; ++k) {
       std::string bytes = keyBytes(keys[k]);
       if (::write(master, bytes.data(), bytes.size()) < 0) std::perror("write to the terminal");
-      step.bytes += readUntilQuiet(master, 150ms).size();
+      sent += readUntilQuiet(master, 150ms);
     }
+    step.bytes = sent.size();
     step.writes = writeCalls(child) - writesBefore;
-    step.least = minimalChange(memory.atWait[start], memory.atWait[ends[i]]);
+    step.least = {changedCells(memory.atWait[start], memory.atWait[ends[i]]),
+                  leastThrough(memory.waits[start] + 1, memory.waits[ends[i]])};
+    if (std::getenv("BENCH_DUMP"))
+      std::fprintf(stderr, "\n=== %s\n--- sent\n%s\n--- least\n%s\n", steps[i].keys.c_str(),
+                   sent.c_str(), least.takeSent().c_str());
     figures.steps.push_back(step);
     start = ends[i];
   }
+  figures.replayed = {least.replayed(), least.faults()};
   ::kill(child, SIGTERM);
   readUntilQuiet(master, 200ms);
   ::waitpid(child, nullptr, 0);
   ::close(master);
-  // What the run left on the drive, for the next terminal type.
-  std::filesystem::remove(drive / "CONFIG.UT1");
+  std::filesystem::remove_all(drive);
   return true;
 }
 
-void printConfiguratorTable(const std::vector<ConfiguratorFigures>& all) {
-  std::printf("\nThe configurator's screens, bytes / least (and writes to the terminal):\n");
+// Each least byte string was replayed on the emulator after the one before it; a fault there
+// means the least is no least at all, and the bench fails.
+bool printReplays(const std::string& name, const Replayed& replayed) {
+  if (replayed.faults.empty()) {
+    std::printf("  %s: the %d least updates replayed show every cell right\n", name.c_str(),
+                replayed.updates);
+    return true;
+  }
+  for (const std::string& fault : replayed.faults)
+    std::printf("  %s: LEAST REPLAYED WRONG, %s\n", name.c_str(), fault.c_str());
+  return false;
+}
+
+void printTourTable(const Tour& tour, const std::vector<ConfiguratorFigures>& all) {
+  std::printf("\n%s, bytes / least (and writes to the terminal):\n", tour.title.c_str());
   std::printf("%-38s", "");
   for (const auto& f : all) std::printf(" %22s", f.name.c_str());
-  std::printf("\n%-38s", "title (first screen)");
+  std::printf("\n%-38s", tour.firstScreen.c_str());
   for (const auto& f : all) {
     char cell[64];
     std::snprintf(cell, sizeof cell, "%zu / %d", f.first->first, f.first->second.minimalBytes);
@@ -578,22 +667,48 @@ void printConfiguratorTable(const std::vector<ConfiguratorFigures>& all) {
     std::printf("\n");
   }
   // The questions after the first, as one: each should be one update.
-  std::printf("%-38s", "END: questions 2 to 20, mean");
-  for (const auto& f : all) {
-    double bytes = 0, least = 0, writes = 0;
-    int count = 0;
-    for (const StepFigures& step : f.steps) {
-      if (!step.question) continue;
-      bytes += static_cast<double>(step.bytes);
-      least += step.least.minimalBytes;
-      writes += static_cast<double>(step.writes);
-      ++count;
-    }
-    char cell[64];
-    if (count > 0)
+  const bool questions = std::any_of(all.front().steps.begin(), all.front().steps.end(),
+                                     [](const StepFigures& step) { return step.question; });
+  if (questions) {
+    std::printf("%-38s", "END: questions 2 to 20, mean");
+    for (const auto& f : all) {
+      double bytes = 0, least = 0, writes = 0;
+      int count = 0;
+      for (const StepFigures& step : f.steps) {
+        if (!step.question) continue;
+        bytes += static_cast<double>(step.bytes);
+        least += step.least.minimalBytes;
+        writes += static_cast<double>(step.writes);
+        ++count;
+      }
+      char cell[64];
       std::snprintf(cell, sizeof cell, "%.0f / %.0f (%.1f)", bytes / count, least / count,
                     writes / count);
+      std::printf(" %22s", cell);
+    }
+    std::printf("\n");
+  }
+  // Every key of the tour, the first screen included, and the step furthest from its least.
+  std::printf("%-38s", "all screens, bytes / least");
+  for (const auto& f : all) {
+    size_t bytes = f.first->first;
+    long long least = f.first->second.minimalBytes;
+    for (const StepFigures& step : f.steps) {
+      bytes += step.bytes;
+      least += step.least.minimalBytes;
+    }
+    char cell[64];
+    std::snprintf(cell, sizeof cell, "%zu / %lld = %.3f", bytes, least,
+                  static_cast<double>(bytes) / static_cast<double>(least));
     std::printf(" %22s", cell);
+  }
+  std::printf("\n%-38s", "worst step, bytes / least");
+  for (const auto& f : all) {
+    double worst = static_cast<double>(f.first->first) / f.first->second.minimalBytes;
+    for (const StepFigures& step : f.steps)
+      if (step.least.minimalBytes > 0)
+        worst = std::max(worst, static_cast<double>(step.bytes) / step.least.minimalBytes);
+    std::printf(" %22.3f", worst);
   }
   std::printf("\n");
 }
@@ -656,7 +771,8 @@ int main(int argc, char** argv) {
       terminals.push_back(argument);
     }
   }
-  if (terminals.empty()) terminals = {"xterm-256color", "tmux-256color", "vt100", "linux"};
+  if (terminals.empty())
+    terminals = {"xterm-256color", "tmux-256color", "screen", "linux", "vt100"};
 
   std::vector<Figures> all;
   int failures = 0;
@@ -673,25 +789,29 @@ int main(int argc, char** argv) {
   }
   std::printf("Waiting measured over %lld s.\n", static_cast<long long>(idleLength.count()));
   printTable(all);
+  std::printf("The least, replayed on the emulator:\n");
+  for (const Figures& figures : all)
+    if (figures.first) failures += !printReplays(figures.name, figures.replayed);
 
   char pattern[] = "/tmp/terminal-bench-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) return 1;
-  std::filesystem::path drive = std::filesystem::path(pattern) / "drive";
-  if (!makeDrive(drive)) {
-    std::fprintf(stderr, "could not make the configuration with krvacon import\n");
-    return 1;
-  }
-  std::vector<ConfiguratorFigures> screens;
-  for (const std::string& terminal : terminals) {
-    std::fprintf(stderr, "measuring the configurator under TERM=%s ...\n", terminal.c_str());
-    ConfiguratorFigures figures;
-    if (benchConfigurator(terminal, drive, figures)) {
-      screens.push_back(figures);
-    } else {
-      ++failures;
+  for (const Tour& tour : {configuratorTour(), installerTour()}) {
+    std::vector<ConfiguratorFigures> screens;
+    for (const std::string& terminal : terminals) {
+      std::fprintf(stderr, "measuring %s under TERM=%s ...\n", tour.title.c_str(),
+                   terminal.c_str());
+      ConfiguratorFigures figures;
+      if (benchTour(terminal, tour, pattern, figures)) {
+        screens.push_back(figures);
+      } else {
+        ++failures;
+      }
     }
+    printTourTable(tour, screens);
+    std::printf("The least, replayed on the emulator:\n");
+    for (const ConfiguratorFigures& figures : screens)
+      failures += !printReplays(figures.name, figures.replayed);
   }
   std::filesystem::remove_all(pattern);
-  printConfiguratorTable(screens);
   return failures == 0 ? 0 : 1;
 }

@@ -1,31 +1,34 @@
 #include "installer/copy_batch.h"
 
-#include <optional>
+#include <string>
 
 namespace installer {
 namespace {
 
-// A name for the new batch file while it is written that nothing on C: has: a file the user
-// renamed to it must not be overwritten.
-std::optional<std::string> unusedTemporaryName(const platform::Dos& dos,
-                                               platform::DosError& error) {
+// The names the new batch file may have while it is written, in the order they are tried.
+std::string temporaryName(int n) {
+  return "TKRVALC." +
+         (n == 0 ? std::string("TMP") : "T" + std::string(n < 10 ? "0" : "") + std::to_string(n));
+}
+
+// Creates the temporary file under the first of its names that nothing on C: has, as C: is now
+// (a file the user renamed to one of them, or one left by a run that was killed, is never
+// written over). Empty with `error` set when none can be created.
+std::string createTemporary(const platform::Dos& dos, platform::DosFile& file,
+                            platform::DosError& error) {
+  using platform::DosError;
+  dos.rereadFolders();
   for (int n = 0; n < 100; ++n) {
-    std::string name = "TKRVALC.";
-    name += n == 0 ? std::string("TMP") : "T" + std::string(n < 10 ? "0" : "") + std::to_string(n);
-    uint64_t ignored = 0;
-    error = dos.fileLength(name, ignored);
-    if (error == platform::DosError::FileNotFound) {
-      error = platform::DosError::None;
-      return name;
-    }
+    const std::string name = temporaryName(n);
+    error = dos.createNew(name, file);
+    if (error == DosError::None) return name;
     // A link or a pipe of the name is someone else's too.
-    if (error != platform::DosError::None && error != platform::DosError::AccessDenied &&
-        error != platform::DosError::LinkRefused && error != platform::DosError::NotAFile &&
-        error != platform::DosError::Folder)
-      return std::nullopt;
+    if (error != DosError::FileExists && error != DosError::AccessDenied &&
+        error != DosError::LinkRefused && error != DosError::NotAFile && error != DosError::Folder)
+      return "";
   }
-  error = platform::DosError::FileExists;
-  return std::nullopt;
+  error = DosError::FileExists;
+  return "";
 }
 
 }  // namespace
@@ -66,24 +69,34 @@ std::string copyBatchText(const InstallCatalogue& catalogue) {
   return text;
 }
 
-platform::DosError writeCopyBatch(const platform::Dos& dos, const InstallCatalogue& catalogue) {
+BatchOutcome writeCopyBatch(const platform::Dos& dos, const InstallCatalogue& catalogue) {
   using platform::DosError;
-  DosError error = DosError::None;
-  std::optional<std::string> temporary = unusedTemporaryName(dos, error);
-  if (!temporary) return error;
-
+  BatchOutcome outcome;
   platform::DosFile file;
-  if (error = dos.create(*temporary, file); error != DosError::None) return error;
-  error = file.append(copyBatchText(catalogue));
+  const std::string temporary = createTemporary(dos, file, outcome.error);
+  if (temporary.empty()) {
+    outcome.status = BatchStatus::Failed;
+    return outcome;
+  }
+  DosError error = file.append(copyBatchText(catalogue));
   if (error == DosError::None) error = file.sync();
   DosError closed = file.close();
   if (error == DosError::None) error = closed;
-  if (error == DosError::None) error = dos.replace(*temporary, kBatchFileName);
-  if (error != DosError::None) {
-    // The earlier batch file, if any, is still whole; only the half-written one goes.
-    dos.remove(*temporary);
+  if (error == DosError::None) error = dos.replace(temporary, kBatchFileName);
+  outcome.error = error;
+  if (error == DosError::None) return outcome;
+  // The rename is the last step but the folder's flush: once the temporary name has gone, the
+  // new batch file is the one in place.
+  if (error != DosError::FileNotFound && dos.probeOwnName(temporary) == DosError::FileNotFound) {
+    outcome.status = BatchStatus::NotConfirmed;
+    return outcome;
   }
-  return error;
+  // The earlier batch file, if any, is still whole; only the half-written one goes.
+  outcome.status = BatchStatus::Failed;
+  if (DosError removed = dos.remove(temporary);
+      removed != DosError::None && removed != DosError::FileNotFound)
+    outcome.leftBehind = temporary;
+  return outcome;
 }
 
 }  // namespace installer

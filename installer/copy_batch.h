@@ -53,8 +53,23 @@ std::array<bool, batchLines.size()> includedLines(const InstallCatalogue& catalo
 // The file's bytes: each included line ended by CR LF, then the end-of-file character 1Ah.
 std::string copyBatchText(const InstallCatalogue& catalogue);
 
+enum class BatchStatus {
+  Written,
+  NotConfirmed,  // in place under its name, but the flush of the folder failed
+  Failed,        // not in place: an earlier batch file is as it was
+};
+
+struct BatchOutcome {
+  BatchStatus status = BatchStatus::Written;
+  platform::DosError error = platform::DosError::None;
+  // The temporary file of a failed write, when even removing it failed.
+  std::string leftBehind;
+};
+
 // Writes TKRVALC.BAT in the current directory of C: through a temporary file that is flushed and
-// then renamed over it, so that a failure leaves any earlier batch file as it was.
-platform::DosError writeCopyBatch(const platform::Dos& dos, const InstallCatalogue& catalogue);
+// then renamed over it, so that a failure leaves any earlier batch file as it was. The temporary
+// file is created only under a name that nothing on C: has at that moment, so that nothing else
+// is ever written over, and is removed again on a failure.
+BatchOutcome writeCopyBatch(const platform::Dos& dos, const InstallCatalogue& catalogue);
 
 }  // namespace installer

@@ -13,14 +13,41 @@ std::string detectionFailure(const Detection& detection) {
          " on the C disk: " + std::string(platform::describe(detection.error)) + ".";
 }
 
-int Completion::exitStatus() const {
-  if (terminationCode != TerminationCode::Completed) return static_cast<int>(terminationCode);
-  return batchError == platform::DosError::None ? 0 : kBatchFileNotWritten;
+void lockDriveC(const platform::Dos& dos, DriveCLock& locked) {
+  using platform::DosError;
+  locked.lines.clear();
+  locked.status = 0;
+  // A C: that is not ready has nothing to lock and nothing to write: the search says so.
+  const DosError error = dos.lockDrive('C', locked.lock);
+  if (error == DosError::InUse) {
+    locked.status = kDriveHeld;
+    locked.lines = {std::string(platform::kDriveInUse), "Nothing on the C disk was changed."};
+  } else if (error == DosError::NotLocked) {
+    locked.status = kDriveNotLocked;
+    locked.lines = {platform::lockRefusal("Drive C:", locked.lock),
+                    std::string(platform::kUnlockedHint)};
+  } else if (error == DosError::None && !locked.lock.held()) {
+    locked.lines = {"warning: " + platform::lockWarning("Drive C:", locked.lock),
+                    std::string(platform::kUnlockedRisk)};
+  }
 }
 
-std::string Completion::batchFailure() const {
-  return "The batch file " + std::string(kBatchFileName) +
-         " could not be written: " + std::string(platform::describe(batchError)) + ".";
+int Completion::exitStatus() const {
+  if (terminationCode != TerminationCode::Completed) return static_cast<int>(terminationCode);
+  return batch.status == BatchStatus::Written ? 0 : kBatchFileNotWritten;
+}
+
+std::vector<std::string> Completion::batchFailure() const {
+  const std::string name(kBatchFileName);
+  const std::string reason(platform::describe(batch.error));
+  if (batch.status == BatchStatus::NotConfirmed)
+    return {"The batch file " + name + " was written, but not confirmed on the disk: " + reason +
+            "."};
+  std::vector<std::string> lines{"The batch file " + name + " could not be written: " + reason +
+                                 "."};
+  if (!batch.leftBehind.empty())
+    lines.push_back("Its unfinished copy " + batch.leftBehind + " is left on the C disk.");
+  return lines;
 }
 
 Completion completeInstallation(const platform::Dos& dos, InstallCatalogue& catalogue) {
@@ -38,7 +65,7 @@ Completion completeInstallation(const platform::Dos& dos, InstallCatalogue& cata
     completion.terminationCode = TerminationCode::NothingToInstall;
     return completion;
   }
-  completion.batchError = writeCopyBatch(dos, catalogue);
+  completion.batch = writeCopyBatch(dos, catalogue);
   return completion;
 }
 
@@ -46,12 +73,21 @@ int Installer::run() {
   // The PC's function-key texts on row 25 belong to the interpreter the installer was once run
   // under; this platform has none to switch off.
   terminationCode_ = TerminationCode::Completed;
+  // Held to the end of the run, from before C: is searched.
+  DriveCLock locked;
+  lockDriveC(pc_.dos(), locked);
+  if (locked.status != 0) {
+    reportFailure(locked.lines);
+    return locked.status;
+  }
+  if (!locked.lines.empty() && !warnUnlocked(locked.lines))
+    return static_cast<int>(TerminationCode::UserQuit);
   pc_.screen().writeAt(12, 34, "Processing...");
   pc_.screen().flush();  // on the screen while the C disk is searched
 
   Detection detection = detectExistingFiles(pc_.dos(), installCatalogue_);
   if (detection.error != platform::DosError::None) {
-    reportFailure(detectionFailure(detection));
+    reportFailure({detectionFailure(detection)});
     return kDetectionFailed;
   }
   existingCount_ = detection.existingCount;
@@ -66,7 +102,7 @@ int Installer::run() {
   terminationCode_ = completion.terminationCode;
   if (terminationCode_ != TerminationCode::Completed) return terminate();
   if (!completion.batchWritten()) {
-    reportFailure(completion.batchFailure());
+    reportFailure(completion.batchFailure(), completion.batch.status != BatchStatus::NotConfirmed);
     return kBatchFileNotWritten;
   }
   pc_.screen().clear();
@@ -78,11 +114,32 @@ int Installer::terminate() {
   return static_cast<int>(terminationCode_);
 }
 
-void Installer::reportFailure(const std::string& cause) {
+bool Installer::warnUnlocked(const std::vector<std::string>& warning) {
   platform::TextScreen& screen = pc_.screen();
   screen.clear();
-  screen.writeLine(cause);
-  screen.writeLine("The installation process DID NOT COMPLETE.");
+  for (const std::string& line : warning) screen.writeLine(line);
+  screen.newLine();
+  screen.writeLine("Press ENTER to go on, or Q to quit with nothing changed.");
+  screen.showCursor(true);
+  pc_.beep();
+  platform::Key key;
+  for (;;) {
+    if (specialKeys_.poll(pc_, key) != Polled::Ordinary) continue;
+    if (key.isChar(platform::ch::Enter)) break;
+    if (key.isChar('q') || key.isChar('Q')) {
+      screen.clear();
+      return false;
+    }
+  }
+  screen.clear();
+  return true;
+}
+
+void Installer::reportFailure(const std::vector<std::string>& cause, bool didNotComplete) {
+  platform::TextScreen& screen = pc_.screen();
+  screen.clear();
+  for (const std::string& line : cause) screen.writeLine(line);
+  if (didNotComplete) screen.writeLine("The installation process DID NOT COMPLETE.");
   screen.newLine();
   screen.setCursorShape({});
   screen.showCursor(true);

@@ -12,6 +12,8 @@
 //   16  every product file is on C: already and is kept: nothing to install
 //   20  the user chose to quit
 //   24  the product files on C: could not be looked for (other than by being absent)
+//   28  a configurator, an import or another installer holds C:'s lock
+//   32  C:'s lock cannot be taken (unless KORVA_UNLOCKED is set)
 //   128 + n  ended by signal n
 #include <cstdio>
 #include <filesystem>

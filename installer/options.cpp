@@ -34,11 +34,14 @@ platform::command_line::ProgramText helpText(const std::string& name) {
           "  2      the command line was not understood; run: answers refused,\n"
           "         nothing on C: changed\n"
           "  4      the free space on C: could not be read\n"
-          "  8      TKRVALC.BAT could not be written; an earlier one is kept\n"
+          "  8      TKRVALC.BAT could not be written; an earlier one is kept (or it is\n"
+          "         written, but not confirmed on the disk)\n"
           "  12     not enough free space on C:\n"
           "  16     nothing to install: every product file is kept on C:\n"
           "  20     quit\n"
           "  24     C: could not be searched for the product files\n"
+          "  28     a configurator, import or other installer is writing C:\n"
+          "  32     C:'s lock cannot be taken (KORVA_UNLOCKED=1 goes on without it)\n"
           "  128+n  ended by signal n (130 after Ctrl+C)\n"
           "\n"
           "Examples:\n"
@@ -63,10 +66,13 @@ const char* const kRunFooter =
     "  0      TKRVALC.BAT written; its path on standard output\n"
     "  2      the answers or the command line refused; nothing on C: changed\n"
     "  4      the free space on C: could not be read\n"
-    "  8      TKRVALC.BAT could not be written; an earlier one is kept\n"
+    "  8      TKRVALC.BAT could not be written; an earlier one is kept (or it is\n"
+    "         written, but not confirmed on the disk)\n"
     "  12     not enough free space on C:\n"
     "  16     nothing to install: every product file is saved\n"
-    "  24     C: could not be searched for the product files\n";
+    "  24     C: could not be searched for the product files\n"
+    "  28     a configurator, import or other installer is writing C:\n"
+    "  32     C:'s lock cannot be taken (KORVA_UNLOCKED=1 goes on without it)\n";
 
 const char* const kPlanFooter =
     "Prints each product file found on C: with its size, then the bytes the files\n"

@@ -6,6 +6,8 @@ namespace installer {
 namespace {
 
 constexpr int kPromptRow = 22;
+// The configurator's work file: a file saved under its name would be taken for one left behind.
+constexpr std::string_view kWorkFileName = "CONFIG.UT1";
 constexpr platform::CursorShape kUnderline{6, 7};
 constexpr platform::CursorShape kBlock{1, 7};
 
@@ -16,7 +18,16 @@ bool isNameCharacter(char c) {
 }
 
 bool isReservedForTheInstaller(const InstallCatalogue& catalogue, std::string_view name) {
-  return catalogue.isCatalogueName(name) || name == kScratchFileName;
+  return catalogue.isCatalogueName(name) || name == kScratchFileName || name == kWorkFileName;
+}
+
+bool isDeviceName(std::string_view name) {
+  const std::string upper = platform::upperCase(name);
+  const std::string_view base = std::string_view(upper).substr(0, upper.find('.'));
+  for (std::string_view device : {"CON", "NUL", "AUX", "PRN", "COM1", "COM2", "COM3", "COM4",
+                                  "LPT1", "LPT2", "LPT3", "CLOCK$"})
+    if (base == device) return true;
+  return false;
 }
 
 std::string NameCells::newName() const {
@@ -159,6 +170,7 @@ RenameError renameExistingFile(const platform::Dos& dos, std::string_view from,
                                std::string_view to) {
   // The platform refuses a name with parts longer than 8 and 3 characters as invalid, as DOS
   // would, rather than shortening it into a name the user did not type.
+  if (isDeviceName(to)) return RenameError::InvalidName;
   switch (dos.rename(from, to)) {
     case platform::DosError::None:
       return RenameError::None;

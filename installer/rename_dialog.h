@@ -26,9 +26,14 @@ inline constexpr std::string_view kNotAKorvaName = "Name CANNOT be a KORVA file 
 // Whether a typed character may stand in a name: 33 to 126 and not in invalidNameCharacters.
 bool isNameCharacter(char c);
 
-// Whether no existing file may be renamed to `name`: the ten catalogue names, and the probe's
-// scratch file, which is deleted after the probe (a file saved under its name would be lost).
+// Whether no existing file may be renamed to `name`: the ten catalogue names; the probe's
+// scratch file, which is deleted after the probe (a file saved under its name would be lost); and
+// the configurator's work file, which the next configurator offers to overwrite.
 bool isReservedForTheInstaller(const InstallCatalogue& catalogue, std::string_view name);
+
+// Whether `name` (upper case, with or without an extension) names a DOS device, which a rename to
+// it would not create as a file: CON, NUL, AUX, PRN, COM1 to COM4, LPT1 to LPT3, CLOCK$.
+bool isDeviceName(std::string_view name);
 
 // The name being typed: 12 cells shown at row 22, columns 39 to 50, and an overflow cell that
 // takes what insert mode pushes out of cell 12. An empty cell holds 0.
@@ -85,7 +90,7 @@ std::string_view renameFailureText(RenameError error);
 
 // Renames `from` to `to` in the current directory of C:. Nothing changes on a failure: no file
 // of the old name, a file of the new name in any case, or a new name that is no DOS name (a part
-// before the dot longer than 8 or after it longer than 3 included).
+// before the dot longer than 8 or after it longer than 3 included) or a device's.
 RenameError renameExistingFile(const platform::Dos& dos, std::string_view from,
                                std::string_view to);
 

@@ -51,6 +51,8 @@ std::string refusedNewName(const platform::Dos& dos, const InstallCatalogue& cat
       std::count(newName.begin(), newName.end(), '.') >= 2)
     return dialogMessage(kInvalidSyntax);
   if (isReservedForTheInstaller(catalogue, newName)) return std::string(kNotAKorvaName);
+  if (isDeviceName(newName))
+    return "Rename failed, " + std::string(renameFailureText(RenameError::InvalidName));
 
   auto failed = [](RenameError error) {
     return "Rename failed, " + std::string(renameFailureText(error));
@@ -196,6 +198,11 @@ int planInstallation(const platform::Dos& dos, const std::string& program, std::
 
 int runInstallation(const platform::Dos& dos, const Answers& answers, const std::string& program,
                     std::ostream& out, std::ostream& err) {
+  // Held until the batch file is in place and flushed, from before C: is searched.
+  DriveCLock locked;
+  lockDriveC(dos, locked);
+  for (const std::string& line : locked.lines) err << program << ": " << line << "\n";
+  if (locked.status != 0) return locked.status;
   InstallCatalogue catalogue;
   Detection detection = detectExistingFiles(dos, catalogue);
   if (detection.error != platform::DosError::None) {
@@ -215,8 +222,10 @@ int runInstallation(const platform::Dos& dos, const Answers& answers, const std:
              completion.terminationCode, detection.existingCount, completion.totalRequired))
       err << program << ": " << line << "\n";
   } else if (!completion.batchWritten()) {
-    err << program << ": " << completion.batchFailure() << "\n"
-        << program << ": The installation process DID NOT COMPLETE.\n";
+    for (const std::string& line : completion.batchFailure())
+      err << program << ": " << line << "\n";
+    if (completion.batch.status != BatchStatus::NotConfirmed)
+      err << program << ": The installation process DID NOT COMPLETE.\n";
   } else {
     std::optional<std::filesystem::path> path = dos.hostPath(kBatchFileName);
     out << program << ": wrote " << (path ? path->string() : std::string(kBatchFileName)) << "\n";

@@ -10,8 +10,8 @@ namespace config {
 inline constexpr std::string_view kConfigFileName = "CONFIG.1KR";
 inline constexpr std::string_view kWorkFileName = "CONFIG.UT1";
 
-// Said when another program holds the work file's lock on the drive.
-inline constexpr std::string_view kDriveInUse = "Another configurator is using this drive.";
+// Said when another program (a configurator, an import, an installer) holds the drive's lock.
+inline constexpr std::string_view kDriveInUse = platform::kDriveInUse;
 
 // Deletes the work file; any failure (most often: there is none) is ignored.
 inline void deleteWorkFile(const platform::Dos& dos) {

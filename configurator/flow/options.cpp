@@ -25,8 +25,9 @@ platform::command_line::ProgramText helpText() {
           "\n"
           "Exit status:\n"
           "  0      END wrote CONFIG.1KR\n"
-          "  1      stopped: no room for the work file, another configurator on the\n"
-          "         drive, CONFIG.1KR overfull or unreadable, no usable terminal\n"
+          "  1      stopped: no room for the work file, another configurator, import or\n"
+          "         installer on the drive, the drive's lock not to be taken,\n"
+          "         CONFIG.1KR overfull or unreadable, no usable terminal\n"
           "  2      the command line was not understood\n"
           "  3      CONFIG.1KR not written: QUIT, F10, work file kept, stopped on start\n"
           "  128+n  ended by signal n (130 after Ctrl+C)\n"
@@ -34,7 +35,11 @@ platform::command_line::ProgramText helpText() {
           "Subcommands (show, check, export, import) work without the screen; each\n"
           "has a --help of its own with its exit statuses. FILE is any host path, and\n"
           "CONFIG.1KR on C: unless named. The password (show --secrets, export, import)\n"
-          "comes from KRVACON_PASSWORD or is asked on the terminal.\n",
+          "comes from KRVACON_PASSWORD or is asked on the terminal.\n"
+          "\n"
+          "Where a drive's lock cannot be taken at all (a network file system without\n"
+          "locks), KORVA_UNLOCKED=1 goes on without it after a warning; the installer\n"
+          "takes the same variable.\n",
   };
 }
 

@@ -1,5 +1,7 @@
 #include "configurator/flow/work_file.h"
 
+#include <optional>
+
 #include "configurator/commit/file_access.h"
 #include "configurator/config/files.h"
 
@@ -35,26 +37,67 @@ void reportNotOurs(platform::TextScreen& screen, platform::DosError error) {
   screen.writeLine(std::string(platform::describe(error)) + ".");
 }
 
+// Takes the drive's lock, or says why not: the reservation to stop with, or none to go on. Where
+// the user asked to go on without a lock that cannot be taken, that is said and asked first.
+std::optional<Reservation> takeLock(screens::Session& session, platform::DriveLock& lock) {
+  using platform::DosError;
+  platform::TextScreen& screen = session.pc.screen();
+  switch (session.pc.dos().lockDrive('C', lock)) {
+    case DosError::InUse:
+      reportInUse(screen);
+      return Reservation::InUse;
+    case DosError::NotLocked:
+      screen.writeLine(platform::lockRefusal("Drive C:", lock));
+      screen.writeLine(platform::kUnlockedHint);
+      return Reservation::InUse;
+    default:
+      break;
+  }
+  if (lock.held() || lock.failure().empty()) return std::nullopt;
+  screen.writeLine("Warning: " + platform::lockWarning("Drive C:", lock));
+  screen.writeLine(platform::kUnlockedRisk);
+  screen.writeLine("OK to go on? Y/N");
+  if (!session.forms.readYesOrNo()) {
+    exitProgram(session);
+    return Reservation::Declined;
+  }
+  screen.clear();
+  return std::nullopt;
+}
+
 }  // namespace
 
-// The drive is locked for the whole run, so that a second configurator or an import on the same
-// drive is refused before it touches anything, and a work file found here is only ever one left
-// by a run that has ended.
+// The drive is locked for the whole run, so that a second configurator, an import or an installer
+// on the same drive is refused before it touches anything, and a work file found here is only
+// ever one left by a run that has ended.
 Reservation reserveWorkFile(screens::Session& session, platform::DriveLock& lock) {
   using platform::DosError;
   platform::TextScreen& screen = session.pc.screen();
   platform::Dos& dos = session.pc.dos();
-  if (dos.lockDrive('C', lock) == DosError::InUse) {
-    reportInUse(screen);
-    return Reservation::InUse;
+  if (std::optional<Reservation> stop = takeLock(session, lock)) return *stop;
+  // A link of the work file's name is refused as it stands, never followed to what it names.
+  if (const DosError own = dos.probeOwnName(config::kWorkFileName); notOurs(own)) {
+    reportNotOurs(screen, own);
+    return Reservation::Failed;
   }
+  // Looked up without showing the screen first: the title is the first thing the terminal is
+  // sent. Only a drive that is not ready asks its question on the screen.
+  const commit::FileProbe probe = commit::probeFile(dos, config::kWorkFileName);
   bool problemReported = false;
   const commit::FileCheck found =
-      commit::checkFileAccess(session.forms, config::kWorkFileName, problemReported);
+      probe.state == commit::FileState::DriveNotReady
+          ? commit::checkFileAccess(session.forms, config::kWorkFileName, problemReported)
+      : probe.state == commit::FileState::Found
+          ? commit::FileCheck{commit::FileAccess::Found, probe.blocks}
+          : commit::FileCheck{commit::FileAccess::NotFound, 0, probe.error};
   if (notOurs(found.error)) {
     reportNotOurs(screen, found.error);
     return Reservation::Failed;
   }
+  // A drive that was not ready at the start had no lock to take; it may have become ready while
+  // the question about it was asked, and a work file found now may be a running program's.
+  if (!lock.held() && lock.failure().empty() && dos.driveReady('C'))
+    if (std::optional<Reservation> stop = takeLock(session, lock)) return *stop;
   if (found.result != commit::FileAccess::NotFound) {
     screen.writeLine("Configurator work file CONFIG.UT1 exists on default disk drive.");
     screen.writeLine("OK to overwrite? Y/N");

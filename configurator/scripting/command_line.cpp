@@ -86,8 +86,10 @@ void addSubcommands(CLI::App& parser, Subcommand* chosen, PasswordSource passwor
       "Exit status:\n"
       "  0      written\n"
       "  1      refused: a value or the JSON, a wrong or missing password\n"
-      "  2      a file not read or written, a minidisk file not allocated, another\n"
-      "         configurator on the drive; a usage error\n");
+      "  2      a file not read or written (or written, but not confirmed on the\n"
+      "         disk), a minidisk file not allocated, another configurator, import or\n"
+      "         installer on FILE's folder or a drive allocated on, a lock that cannot\n"
+      "         be taken (KORVA_UNLOCKED=1 goes on without it); a usage error\n");
   importApp->callback(choose(imported, importCommand));
   parser.require_subcommand(0, 1);
 }

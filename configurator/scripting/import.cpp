@@ -1,7 +1,9 @@
 // import: a JSON configuration checked with the screens' rules and written as END writes it.
 
+#include <algorithm>
 #include <fstream>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "configurator/scripting/json_schema.h"
 #include "configurator/scripting/password.h"
 #include "configurator/scripting/report.h"
+#include "platform/dos/drive_lock.h"
 #include "platform/dos/host_path.h"
 
 namespace scripting {
@@ -98,23 +101,73 @@ std::vector<JsonProblem> refusals(const platform::Dos& drives, const JsonImport&
   return problems;
 }
 
+// Says what became of a lock: refused (false) when another holds it or it cannot be taken, a
+// warning when the user asked to go on without a lock that cannot be taken.
+bool reportLock(platform::DosError locked, const platform::DriveLock& lock,
+                const std::string& where, bool own, const std::string& unchanged,
+                std::ostream& err) {
+  switch (locked) {
+    case platform::DosError::InUse:
+      // The file's own drive or folder is the one the user named; another is named here.
+      fault(err, own ? std::string(config::kDriveInUse)
+                     : where + " is in use. " + std::string(config::kDriveInUse));
+      fault(err, unchanged);
+      return false;
+    case platform::DosError::NotLocked:
+      fault(err, platform::lockRefusal(where, lock));
+      fault(err, platform::kUnlockedHint);
+      return false;
+    default:
+      break;
+  }
+  if (!lock.held() && !lock.failure().empty()) {
+    warn(err, platform::lockWarning(where, lock));
+    warn(err, platform::kUnlockedRisk);
+  }
+  return true;
+}
+
 // Every writer of a drive holds the lock of the file's folder from before it reads anything
 // until the new file is flushed in its folder: another import, or a configurator on the screens
 // of that drive, is then refused at once, before either has written anything. False, with the
-// reason said, when another holds it.
+// reason said, when another holds it or it cannot be taken.
 bool lockFolderOf(const platform::Dos& drives, const ConfigFile& file, platform::DriveLock& lock,
                   std::ostream& err) {
-  platform::DosError locked = platform::DosError::None;
-  if (file.onDriveC()) {
-    locked = drives.lockDrive('C', lock);
-  } else {
-    const std::filesystem::path host(file.path());
-    locked = lock.take(host.has_parent_path() ? host.parent_path() : std::filesystem::path("."));
+  const std::string unchanged = file.shown() + " has not been changed.";
+  if (file.onDriveC())
+    return reportLock(drives.lockDrive('C', lock), lock, "Drive C:", true, unchanged, err);
+  const std::filesystem::path host(file.path());
+  const std::filesystem::path folder = host.has_parent_path() ? host.parent_path() : ".";
+  return reportLock(lock.take(folder, drives.hostCalls, drives.goOnUnlocked), lock,
+                    "The folder " + folder.string(), true, unchanged, err);
+}
+
+// The minidisk files to be created or enlarged are made on their drives only with each drive's
+// lock held, taken in drive-letter order before anything is written, so that no END or installer
+// on a drive is writing it meanwhile. A drive whose folder the file's lock already covers is not
+// locked twice (the lock would refuse its own holder).
+bool lockAllocationDrives(const platform::Dos& drives, const Configuration& c,
+                          const platform::DriveLock& fileLock,
+                          std::vector<platform::DriveLock>& locks, const std::string& unchanged,
+                          std::ostream& err) {
+  std::string letters;
+  for (const commit::MinidiskFile& file : commit::minidiskFiles(drives, c)) {
+    if (file.right() || file.name.size() < 2 || file.name[1] != ':') continue;
+    if (letters.find(file.name[0]) == std::string::npos) letters += file.name[0];
   }
-  if (locked != platform::DosError::InUse) return true;
-  fault(err, config::kDriveInUse);
-  fault(err, file.shown() + " has not been changed.");
-  return false;
+  std::sort(letters.begin(), letters.end());
+  for (char drive : letters) {
+    const std::optional<std::filesystem::path> folder = drives.folderOf(drive);
+    if (!folder) continue;  // not ready: the allocation says so
+    auto covered = [&](const platform::DriveLock& held) { return held.covers(*folder); };
+    if (covered(fileLock) || std::any_of(locks.begin(), locks.end(), covered)) continue;
+    platform::DriveLock lock;
+    if (!reportLock(drives.lockDrive(drive, lock), lock, std::string("Drive ") + drive + ":", false,
+                    unchanged, err))
+      return false;
+    locks.push_back(std::move(lock));
+  }
+  return true;
 }
 
 // Replaces the file, with the folder's lock held; whatever must happen before the file is
@@ -221,6 +274,9 @@ int importCommand(const platform::Dos& drives, const ImportOptions& options, std
   }
   Configuration& c = imported.configuration;
   keepBlanksOfUnchanged(c, current);
+  std::vector<platform::DriveLock> allocationLocks;
+  if (options.allocate && !lockAllocationDrives(drives, c, lock, allocationLocks, unchanged, err))
+    return kCommandFileError;
 
   return writeUnderLock(
       drives, file, c,

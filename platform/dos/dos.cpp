@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -19,7 +20,9 @@ Dos Dos::fromEnvironment() {
     if (const char* value = std::getenv(variable.c_str()); value && *value) folders[i] = value;
   }
   if (!folders[2]) folders[2] = std::filesystem::current_path();
-  return Dos(std::move(folders));
+  Dos dos(std::move(folders));
+  dos.goOnUnlocked = unlockedAllowedByEnvironment();
+  return dos;
 }
 
 bool Dos::driveReady(char drive) const {
@@ -143,6 +146,39 @@ DosError Dos::create(std::string_view name, DosFile& file) const {
   return DosError::None;
 }
 
+DosError Dos::createNew(std::string_view name, DosFile& file) const {
+  Resolved r;
+  if (DosError e = resolve(name, r); e != DosError::None) return e;
+  if (r.existing) return DosError::FileExists;
+  if (DosError e = fault(FileOp::Create, r.name); e != DosError::None) return e;
+  posix::Descriptor fd;
+  DosError e = host::openInFolder(r.folder, r.target().filename(), O_WRONLY | O_CREAT | O_EXCL,
+                                  host::Links::Refuse, true, fd);
+  if (e != DosError::None) {
+    rereadFolder(r.name.drive);
+    return e;
+  }
+  remember(r.name, r.target());
+  file = DosFile(std::move(fd), r.name, &faultHook, &hostCalls);
+  return DosError::None;
+}
+
+DosError Dos::probeOwnName(std::string_view name) const {
+  Resolved r;
+  if (DosError e = resolve(name, r); e != DosError::None) return e;
+  if (DosError e = fault(FileOp::Open, r.name); e != DosError::None) return e;
+  if (!r.existing) return DosError::FileNotFound;
+  struct stat st {};
+  if (::lstat(r.existing->c_str(), &st) != 0) {
+    const int error = errno;
+    if (error == ENOENT) forget(r.name);  // gone since the folder was read
+    return fromErrno(error, false);
+  }
+  if (S_ISLNK(st.st_mode)) return DosError::LinkRefused;
+  if (S_ISDIR(st.st_mode)) return DosError::Folder;
+  return S_ISREG(st.st_mode) ? DosError::None : DosError::NotAFile;
+}
+
 DosError Dos::fileLength(std::string_view name, uint64_t& bytes) const {
   DosName parsed;
   if (DosError e = parseDosName(name, parsed); e != DosError::None) return e;
@@ -220,6 +256,29 @@ DosError Dos::remove(std::string_view name) const {
   return DosError::None;
 }
 
+// The rename of a file system that has no rename that refuses to replace.
+static DosError linkThenUnlink(const std::filesystem::path& from, const std::filesystem::path& to,
+                               const HostCalls& calls) {
+  if (calls.link(from.c_str(), to.c_str()) != 0) {
+    const int error = errno;
+    // No hard links either (a FAT file system): only a rename is left, made right after looking.
+    if (error != EPERM && error != EXDEV && error != ENOTSUP && error != EMLINK)
+      return fromErrno(error, true);
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) return DosError::FileExists;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? DosError::None : fromErrno(errno, true);
+  }
+  // The old name goes only while it is still the file just linked: a file that took the name in
+  // between stays where it is.
+  struct stat linked {};
+  struct stat old {};
+  if (::lstat(to.c_str(), &linked) != 0 || ::lstat(from.c_str(), &old) != 0 ||
+      linked.st_dev != old.st_dev || linked.st_ino != old.st_ino)
+    return DosError::None;
+  if (::unlink(from.c_str()) != 0 && errno != ENOENT) return fromErrno(errno, true);
+  return DosError::None;
+}
+
 DosError Dos::rename(std::string_view from, std::string_view to) const {
   Resolved source;
   if (DosError e = resolve(from, source); e != DosError::None) return e;
@@ -232,19 +291,24 @@ DosError Dos::rename(std::string_view from, std::string_view to) const {
     return e;
   if (DosError e = fault(FileOp::Rename, source.name); e != DosError::None) return e;
   if (!source.existing) return DosError::FileNotFound;
-  if (destination.existing) return DosError::FileExists;
-  // renameat2 with RENAME_NOREPLACE would close the window between the check and the rename, but
-  // it is not available on every file system; a link-and-unlink does the same atomically.
-  std::filesystem::path newPath = destination.target();
+  if (destination.existing) {
+    // The listing may keep a name another program has deleted since it was read: looked at now.
+    struct stat st {};
+    if (::lstat(destination.existing->c_str(), &st) == 0 || errno != ENOENT)
+      return DosError::FileExists;
+    forget(destination.name);
+    destination.existing.reset();
+  }
+  const std::filesystem::path newPath = destination.target();
   DosError e = DosError::None;
-  if (::link(source.existing->c_str(), newPath.c_str()) != 0) {
-    int error = errno;
-    if (error != EPERM && error != EXDEV && error != ENOTSUP && error != EMLINK)
+  if (hostCalls.renameat2(AT_FDCWD, source.existing->c_str(), AT_FDCWD, newPath.c_str(),
+                          RENAME_NOREPLACE) != 0) {
+    const int error = errno;
+    if (error == EINVAL || error == ENOSYS || error == ENOTSUP)
+      e = linkThenUnlink(*source.existing, newPath,
+                         hostCalls);  // the file system knows no such rename
+    else
       e = fromErrno(error, true);
-    else if (::rename(source.existing->c_str(), newPath.c_str()) != 0)
-      e = fromErrno(errno, true);
-  } else if (::unlink(source.existing->c_str()) != 0) {
-    e = fromErrno(errno, true);
   }
   if (e != DosError::None) {
     rereadFolder(source.name.drive);
@@ -292,14 +356,19 @@ DosError Dos::freeSpace(char drive, uint64_t& bytes) const {
   if (!driveReady(drive)) return DosError::DriveNotReady;
   const std::filesystem::path& folder = *folders_[upperCase(std::string(1, drive))[0] - 'A'];
   struct statvfs st {};
-  if (::statvfs(folder.c_str(), &st) != 0) return fromErrno(errno, false);
+  if (hostCalls.statvfs(folder.c_str(), &st) != 0) return fromErrno(errno, false);
   bytes = uint64_t{st.f_bavail} * st.f_frsize;
   return DosError::None;
 }
 
 DosError Dos::lockDrive(char drive, DriveLock& lock) const {
   if (!driveReady(drive)) return DosError::DriveNotReady;
-  return lock.take(*folders_[upperCase(std::string(1, drive))[0] - 'A']);
+  return lock.take(*folders_[upperCase(std::string(1, drive))[0] - 'A'], hostCalls, goOnUnlocked);
+}
+
+std::optional<std::filesystem::path> Dos::folderOf(char drive) const {
+  if (!driveReady(drive)) return std::nullopt;
+  return *folders_[upperCase(std::string(1, drive))[0] - 'A'];
 }
 
 DosError Dos::flushFolder(char drive) const {

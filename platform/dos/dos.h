@@ -47,6 +47,12 @@ class Dos {
   DosError openOrCreate(std::string_view name, DosFile& file, bool& created) const;
   // Creates the file, or empties an existing one, for writing.
   DosError create(std::string_view name, DosFile& file) const;
+  // Creates the file for writing only if no file of the name exists, in any case, in the listing
+  // or on the host at that moment: FileExists otherwise. Nothing that was there is touched.
+  DosError createNew(std::string_view name, DosFile& file) const;
+  // What stands under the name, looked at without following a link: None for a plain file,
+  // FileNotFound for nothing, LinkRefused for a link, NotAFile or Folder.
+  DosError probeOwnName(std::string_view name) const;
 
   DosError fileLength(std::string_view name, uint64_t& bytes) const;
   DosError readFile(std::string_view name, std::string& bytes) const;
@@ -54,7 +60,10 @@ class Dos {
   DosError readTextLines(std::string_view name, std::vector<std::string>& lines) const;
 
   DosError remove(std::string_view name) const;
-  // Renames in place (the drive of `to` is ignored); FileExists when `to` exists in any case.
+  // Renames in place (the drive of `to` is ignored); FileExists when `to` exists in any case. One
+  // step that fails if `to` appeared meanwhile, so that no file is ever lost to it; on a file
+  // system without such a step, a link then an unlink that leaves a file alone that took the old
+  // name meanwhile (the drive's lock keeps the programs of this system out of that window).
   DosError rename(std::string_view from, std::string_view to) const;
   // Renames `from` over `to`, replacing it if it exists, and flushes the folder, so that at every
   // moment one whole version exists under the name `to`.
@@ -63,8 +72,14 @@ class Dos {
   // The bytes free for new files on the drive, as the file system reports them.
   DosError freeSpace(char drive, uint64_t& bytes) const;
 
-  // Takes the lock of the drive's folder (see DriveLock): InUse when another program holds it.
+  // Takes the lock of the drive's folder (see DriveLock): InUse when another program holds it,
+  // NotLocked when it cannot be taken (None with nothing held where goOnUnlocked), DriveNotReady.
   DosError lockDrive(char drive, DriveLock& lock) const;
+  // The folder of a ready drive.
+  std::optional<std::filesystem::path> folderOf(char drive) const;
+
+  // Whether a lock that cannot be taken is gone on without (kUnlockedVariable; see DriveLock).
+  bool goOnUnlocked = false;
 
   // Makes the entries of the drive's folder durable, after a file was created in it.
   DosError flushFolder(char drive) const;

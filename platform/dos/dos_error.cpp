@@ -32,6 +32,8 @@ std::string_view describe(DosError error) {
       return "not a regular file (a folder, pipe or device)";
     case DosError::InUse:
       return "in use by another program";
+    case DosError::NotLocked:
+      return "cannot be locked";
     case DosError::Other:
       break;
   }

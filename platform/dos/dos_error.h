@@ -20,6 +20,7 @@ enum class DosError {
   NotAFile,      // a pipe, device or socket where a file should be
   Folder,        // a folder where a file should be: to DOS a directory entry, never a file
   InUse,         // another program holds the drive's lock (DriveLock)
+  NotLocked,     // the drive's lock cannot be taken at all (DriveLock::failure says why)
   Other,
 };
 

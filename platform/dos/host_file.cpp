@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 
 #include "platform/posix/descriptor.h"
@@ -88,6 +91,27 @@ int writeMissingBlocks(int fd, uint64_t current, uint64_t bytes) {
 
 int systemFsync(int fd) {
   return ::fsync(fd);
+}
+
+int systemOpenFolder(const char* path, int flags) {
+  return ::open(path, flags);
+}
+
+int systemFlock(int fd, int operation) {
+  return ::flock(fd, operation);
+}
+
+int systemStatvfs(const char* path, struct statvfs* st) {
+  return ::statvfs(path, st);
+}
+
+int systemLink(const char* from, const char* to) {
+  return ::link(from, to);
+}
+
+int systemRenameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                    unsigned flags) {
+  return ::renameat2(fromFolder, from, toFolder, to, flags);
 }
 
 namespace host {

@@ -3,6 +3,8 @@
 // link out of it and without waiting on a pipe, the open file itself, and the few system calls a
 // test may watch.
 
+#include <sys/statvfs.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,11 +24,25 @@ enum class FileOp { Open, Create, Write, Allocate, Sync, Close, Remove, Rename }
 using FaultHook = std::function<DosError(FileOp, const DosName&)>;
 
 int systemFsync(int fd);
+int systemOpenFolder(const char* path, int flags);
+int systemFlock(int fd, int operation);
+int systemStatvfs(const char* path, struct statvfs* st);
+int systemLink(const char* from, const char* to);
+int systemRenameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags);
 
 // System calls whose effect no test can see on the disk afterwards (a flush leaves nothing to
-// look at), so that a test can see them being made.
+// look at), or whose failures a test cannot bring about on a local disk (a lock the file system
+// does not take, a rename flag it does not know), so that a test can watch them or make them fail.
 struct HostCalls {
   std::function<int(int fd)> fsync = systemFsync;
+  // The open of a folder to lock it, and the lock (see DriveLock).
+  std::function<int(const char* path, int flags)> openFolder = systemOpenFolder;
+  std::function<int(int fd, int operation)> flock = systemFlock;
+  std::function<int(const char* path, struct statvfs* st)> statvfs = systemStatvfs;
+  // The rename that refuses to replace, and the link that stands in for it where it is missing.
+  std::function<int(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)>
+      renameat2 = systemRenameat2;
+  std::function<int(const char* from, const char* to)> link = systemLink;
 };
 
 // An open file. Move-only; closes itself when destroyed.

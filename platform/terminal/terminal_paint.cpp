@@ -80,6 +80,12 @@ std::optional<std::string> times(const std::string& piece, int n) {
   return repeated(piece, n);
 }
 
+// A single-step move repeated: past 16 bytes a parametric or absolute move always serves.
+std::optional<std::string> steps(const std::string& piece, int n) {
+  if (piece.empty() || piece.size() * static_cast<size_t>(n) > 16) return std::nullopt;
+  return repeated(piece, n);
+}
+
 }  // namespace
 
 TerminalCapabilities currentTerminalCapabilities(bool colour) {
@@ -99,6 +105,15 @@ TerminalCapabilities currentTerminalCapabilities(bool colour) {
   c.hpa = stringCapability("hpa");
   c.vpa = stringCapability("vpa");
   c.el = stringCapability("el");
+  c.ed = stringCapability("ed");
+  c.ech = stringCapability("ech");
+  c.ind = stringCapability("ind");
+  c.indn = stringCapability("indn");
+  c.csr = stringCapability("csr");
+  c.dl = stringCapability("dl");
+  c.dl1 = stringCapability("dl1");
+  c.il = stringCapability("il");
+  c.il1 = stringCapability("il1");
   c.rep = stringCapability("rep");
   c.sgr0 = stringCapability("sgr0");
   c.sgr = stringCapability("sgr");
@@ -110,6 +125,7 @@ TerminalCapabilities currentTerminalCapabilities(bool colour) {
   c.bce = flagCapability("bce");
   c.xenl = flagCapability("xenl");
   c.am = flagCapability("am");
+  c.alternateScreen = !stringCapability("smcup").empty() && !stringCapability("rmcup").empty();
   c.colour = colour && !c.setaf.empty() && !c.setab.empty() && tigetnum("colors") >= 8;
   return c;
 }
@@ -120,7 +136,37 @@ bool terminfoCapabilities(const char* terminalName, TerminalCapabilities& out) {
 }
 
 TerminalPainter::TerminalPainter(TerminalCapabilities capabilities, bool utf8)
-    : caps_(std::move(capabilities)), utf8_(utf8) {}
+    : caps_(std::move(capabilities)), utf8_(utf8) {
+  auto x = std::make_shared<Expansions>();
+  auto table = [](const std::string& format, int count) {
+    std::vector<std::optional<std::string>> values(static_cast<size_t>(count));
+    if (!format.empty())
+      for (int n = 0; n < count; ++n) values[static_cast<size_t>(n)] = expand(format, {n});
+    return values;
+  };
+  constexpr int kRows = TextScreen::kRows;
+  constexpr int kColumns = TextScreen::kColumns;
+  x->cup.resize(kRows * kColumns);
+  if (!caps_.cup.empty())
+    for (int row = 0; row < kRows; ++row)
+      for (int column = 0; column < kColumns; ++column)
+        x->cup[static_cast<size_t>(row * kColumns + column)] = expand(caps_.cup, {row, column});
+  x->cud = table(caps_.cud, kRows);
+  x->cuu = table(caps_.cuu, kRows);
+  x->cuf = table(caps_.cuf, kColumns);
+  x->cub = table(caps_.cub, kColumns);
+  x->hpa = table(caps_.hpa, kColumns);
+  x->vpa = table(caps_.vpa, kRows);
+  x->ech = table(caps_.ech, kColumns + 1);
+  x->cr = expand(caps_.cr);
+  x->home = expand(caps_.home);
+  x->el = expand(caps_.el);
+  x->ed = expand(caps_.ed);
+  for (int attribute = 0; attribute < 256; ++attribute)
+    x->renditions[static_cast<size_t>(attribute)] =
+        computeRendition(static_cast<uint8_t>(attribute));
+  x_ = std::move(x);
+}
 
 void TerminalPainter::forget() {
   shownValid_ = false;
@@ -129,7 +175,7 @@ void TerminalPainter::forget() {
   renditionKnown_ = false;
 }
 
-TerminalPainter::Rendition TerminalPainter::renditionOf(uint8_t attribute) const {
+TerminalPainter::Rendition TerminalPainter::computeRendition(uint8_t attribute) const {
   Rendition r;
   r.bold = (attribute & 0x08) != 0 && !caps_.bold.empty();
   r.blink = (attribute & 0x80) != 0 && !caps_.blink.empty();
@@ -206,45 +252,46 @@ std::string TerminalPainter::glyph(uint8_t code) const {
 }
 
 std::optional<std::string> TerminalPainter::rewrite(int row, int first, int last) const {
-  if (!shownValid_ || !renditionKnown_) return std::nullopt;
+  // Longer than any cursor move: not worth building.
+  constexpr size_t kLongest = 16;
+  if (!shownValid_ || !renditionKnown_ || last - first + 1 > static_cast<int>(kLongest))
+    return std::nullopt;
   std::string out;
   for (int c = first; c <= last; ++c) {
     const Cell& cell = shown_[(row - 1) * TextScreen::kColumns + (c - 1)];
     if (!(renditionOf(cell.attribute) == rendition_)) return std::nullopt;
     out += glyph(cell.ch);
+    if (out.size() > kLongest) return std::nullopt;
   }
   return out;
 }
 
-std::string TerminalPainter::bestMove(int row, int column) const {
-  if (row == row_ && column == column_) return {};
+std::string TerminalPainter::bestMove(int fromRow, int fromColumn, int row, int column) const {
+  if (row == fromRow && column == fromColumn) return {};
   std::optional<std::string> absolute;
-  if (!caps_.cup.empty()) absolute = expand(caps_.cup, {row - 1, column - 1});
-  if (row == 1 && column == 1 && !caps_.home.empty())
-    absolute = shortest({absolute, expand(caps_.home)});
-  if (row_ == 0) return absolute.value_or(std::string());
+  absolute = at(x_->cup, (row - 1) * TextScreen::kColumns + column - 1);
+  if (row == 1 && column == 1 && !caps_.home.empty()) absolute = shortest({absolute, x_->home});
+  if (fromRow == 0) return absolute.value_or(std::string());
 
   // At the right margin a carriage return comes first; from there every move is sure.
   std::string prefix;
-  int fromColumn = column_;
   if (fromColumn == 0) {
     if (caps_.cr.empty()) return absolute.value_or(std::string());
-    prefix = expand(caps_.cr);
+    prefix = x_->cr;
     fromColumn = 1;
   }
 
   std::optional<std::string> rowMove;
-  int down = row - row_;
+  int down = row - fromRow;
   if (down == 0) {
     rowMove = std::string();
   } else if (down > 0) {
     // A line feed may become CR LF on the way out, so it only moves down as such.
     std::optional<std::string> single;
-    if (caps_.cud1 != "\n") single = times(caps_.cud1, down);
-    rowMove = shortest({parametric(caps_.cud, down), single, parametric(caps_.vpa, row - 1)});
+    if (caps_.cud1 != "\n") single = steps(caps_.cud1, down);
+    rowMove = shortest({at(x_->cud, down), single, at(x_->vpa, row - 1)});
   } else {
-    rowMove = shortest(
-        {parametric(caps_.cuu, -down), times(caps_.cuu1, -down), parametric(caps_.vpa, row - 1)});
+    rowMove = shortest({at(x_->cuu, -down), steps(caps_.cuu1, -down), at(x_->vpa, row - 1)});
   }
 
   std::optional<std::string> columnMove;
@@ -252,25 +299,25 @@ std::string TerminalPainter::bestMove(int row, int column) const {
   if (right == 0) {
     columnMove = std::string();
   } else if (right > 0) {
-    columnMove = shortest({parametric(caps_.cuf, right), times(caps_.cuf1, right),
-                           rewrite(row, fromColumn, column - 1)});
+    columnMove = shortest(
+        {at(x_->cuf, right), steps(caps_.cuf1, right), rewrite(row, fromColumn, column - 1)});
   } else {
-    columnMove = shortest({parametric(caps_.cub, -right), times(caps_.cub1, -right)});
+    columnMove = shortest({at(x_->cub, -right), steps(caps_.cub1, -right)});
   }
-  columnMove = shortest({columnMove, parametric(caps_.hpa, column - 1)});
-  if (!caps_.cr.empty() && fromColumn != 1) {
-    std::optional<std::string> fromStart =
-        column == 1 ? std::optional<std::string>(std::string())
-                    : shortest({parametric(caps_.cuf, column - 1), times(caps_.cuf1, column - 1),
-                                rewrite(row, 1, column - 1)});
-    if (fromStart) columnMove = shortest({columnMove, expand(caps_.cr) + *fromStart});
-  }
+  columnMove = shortest({columnMove, at(x_->hpa, column - 1)});
+  // From the start of the row: nothing, a move right, or the cells before it written again.
+  const std::optional<std::string> fromStart =
+      column == 1 ? std::optional<std::string>(std::string())
+                  : shortest({at(x_->cuf, column - 1), steps(caps_.cuf1, column - 1),
+                              rewrite(row, 1, column - 1)});
+  if (!caps_.cr.empty() && fromColumn != 1 && fromStart)
+    columnMove = shortest({columnMove, x_->cr + *fromStart});
 
   std::optional<std::string> relative;
   if (rowMove && columnMove) relative = prefix + *rowMove + *columnMove;
-  // To the start of a lower row: carriage return and line feeds.
-  if (column == 1 && down > 0 && caps_.cud1 == "\n" && !caps_.cr.empty())
-    relative = shortest({relative, expand(caps_.cr) + repeated("\n", down)});
+  // Down by a carriage return and line feeds, then along the row.
+  if (down > 0 && caps_.cud1 == "\n" && !caps_.cr.empty() && fromStart)
+    relative = shortest({relative, x_->cr + repeated("\n", down) + *fromStart});
   return shortest({absolute, relative}).value_or(std::string());
 }
 
@@ -298,16 +345,246 @@ void TerminalPainter::startFromNothing(std::string& out) {
 }
 
 void TerminalPainter::paint(const TextScreen& screen, std::string& out) {
-  if (!shownValid_) startFromNothing(out);
+  if (!shownValid_) {
+    startFromNothing(out);
+    paintCells(screen, out);
+    return;
+  }
+  // Where rows moved up, each way the terminal can scroll them is tried against painting them
+  // again, whole: what a scroll saves depends on the rows it brings in and the moves after it.
+  std::vector<Scroll> scrolls = scrollCandidates(screen);
+  if (scrolls.empty()) {
+    paintCells(screen, out);
+    return;
+  }
+  TerminalPainter best = *this;
+  std::string bestBytes;
+  best.paintCells(screen, bestBytes);
+  for (const Scroll& how : scrolls) {
+    TerminalPainter trial = *this;
+    std::string bytes;
+    if (!trial.scrollRows(how, screen, bytes)) continue;
+    trial.paintCells(screen, bytes);
+    if (bytes.size() < bestBytes.size()) {
+      best = std::move(trial);
+      bestBytes = std::move(bytes);
+    }
+  }
+  *this = std::move(best);
+  out += bestBytes;
+}
+
+std::vector<TerminalPainter::Scroll> TerminalPainter::scrollCandidates(
+    const TextScreen& screen) const {
+  constexpr int kRows = TextScreen::kRows;
+  constexpr int kColumns = TextScreen::kColumns;
+  auto shownRow = [&](int row) { return &shown_[(row - 1) * kColumns]; };
+  auto same = [&](int shown, int wanted) {
+    const Cell* cells = shownRow(shown);
+    for (int c = 1; c <= kColumns; ++c)
+      if (!(cells[c - 1] == screen.at(wanted, c))) return false;
+    return true;
+  };
+  auto blank = [&](int wanted) {
+    for (int c = 1; c <= kColumns; ++c)
+      if (!(screen.at(wanted, c) == kBlank)) return false;
+    return true;
+  };
+  bool changed[kRows + 1] = {};
+  int changedRows = 0;
+  for (int row = 1; row <= kRows; ++row) changedRows += changed[row] = !same(row, row);
+  if (changedRows < 2) return {};
+
+  // Each run of rows that a scroll by some distance would bring where they belong, by the rows
+  // it saves painting; the four best are tried.
+  struct Run {
+    int top = 0, last = 0, saved = 0, by = 0;
+  };
+  std::vector<Run> runs;
+  for (int by = 1; by < kRows; ++by) {
+    Run current;
+    for (int row = 1; row + by <= kRows + 1; ++row) {
+      if (row + by <= kRows && same(row + by, row)) {
+        if (current.top == 0) current = {row, row, 0, by};
+        current.last = row;
+        // A blank row counts where the rows the scroll brings in show black: deleting a line
+        // may clear a row for less than erasing it.
+        current.saved += changed[row] && (!blank(row) || caps_.bce || !caps_.colour);
+        continue;
+      }
+      if (current.saved > 0) runs.push_back(current);
+      current = Run();
+    }
+  }
+  std::stable_sort(runs.begin(), runs.end(),
+                   [](const Run& a, const Run& b) { return a.saved > b.saved; });
+  if (runs.size() > 4) runs.resize(4);
+
+  // Rows need not match whole: a panel whose frame moved up a row keeps most of its cells. Each
+  // distance is scored twice: by the cells other than blanks that a scroll of the whole screen
+  // would make right, and by all it would make right (the blanks it brings in too, where they
+  // show black) less those it would spoil. The three best of each are tried.
+  const bool blanksShowBlack = caps_.bce || !caps_.colour;
+  std::vector<std::pair<int, int>> byText, byAll;  // (cells, distance)
+  for (int by = 1; by < kRows; ++by) {
+    int text = 0;
+    int all = 0;
+    for (int row = 1; row <= kRows; ++row) {
+      if (!changed[row]) continue;
+      const Cell* now = shownRow(row);
+      const Cell* from = row + by <= kRows ? shownRow(row + by) : nullptr;
+      for (int c = 1; c <= kColumns; ++c) {
+        const Cell& wanted = screen.at(row, c);
+        const bool rightNow = now[c - 1] == wanted;
+        const bool rightAfter = from ? from[c - 1] == wanted : blanksShowBlack && wanted == kBlank;
+        all += static_cast<int>(rightAfter) - static_cast<int>(rightNow);
+        text += rightAfter && !rightNow && !(wanted == kBlank);
+      }
+    }
+    if (text >= kColumns / 4) byText.push_back({text, by});
+    if (all >= kColumns / 4) byAll.push_back({all, by});
+  }
+  std::vector<int> distances;
+  for (auto* scored : {&byText, &byAll}) {
+    std::sort(scored->rbegin(), scored->rend());
+    for (size_t i = 0; i < scored->size() && i < 3; ++i)
+      if (std::find(distances.begin(), distances.end(), (*scored)[i].second) == distances.end())
+        distances.push_back((*scored)[i].second);
+  }
+
+  std::vector<Scroll> out;
+  for (int by : distances)
+    for (ScrollWith with :
+         {ScrollWith::LineFeeds, ScrollWith::DeleteLines, ScrollWith::DeleteAndInsert})
+      out.push_back({1, kRows, by, with});
+  for (const Run& run : runs) {
+    std::vector<std::pair<int, int>> regions = {{run.top, run.last + run.by}};
+    if (run.last + run.by < kRows) regions.push_back({run.top, kRows});
+    if (run.top > 1) regions.push_back({1, kRows});
+    for (auto [top, bottom] : regions)
+      for (ScrollWith with : {ScrollWith::LineFeeds, ScrollWith::DeleteLines,
+                              ScrollWith::DeleteAndInsert, ScrollWith::Region})
+        out.push_back({top, bottom, run.by, with});
+  }
+  return out;
+}
+
+bool TerminalPainter::scrollRows(const Scroll& how, const TextScreen& screen, std::string& out) {
+  constexpr int kRows = TextScreen::kRows;
+  const int n = how.by;
+  auto lineFeeds = [&] {
+    // The terminal's index at the bottom of the scrolling rows; a line feed may become CR LF on
+    // the way out, which scrolls all the same but leaves the column unknown.
+    std::optional<std::string> feeds = shortest({parametric(caps_.indn, n), times(caps_.ind, n)});
+    if (!feeds) return false;
+    out += *feeds;
+    column_ = 0;
+    return true;
+  };
+  auto deleteLines = [&](int count) {
+    std::optional<std::string> bytes =
+        shortest({parametric(caps_.dl, count), times(caps_.dl1, count)});
+    if (bytes) out += *bytes;
+    return bytes.has_value();
+  };
+  auto insertLines = [&](int count) {
+    std::optional<std::string> bytes =
+        shortest({parametric(caps_.il, count), times(caps_.il1, count)});
+    if (bytes) out += *bytes;
+    return bytes.has_value();
+  };
+  // The rows the scroll brings in are blank in the current background where the terminal
+  // erases so, and in its default colours elsewhere.
+  setRendition(renditionOf(attr::Normal), out);
+  switch (how.with) {
+    case ScrollWith::LineFeeds:
+      // On the normal screen the rows scrolled off (by line feeds, and in some terminals off
+      // the top of a scrolling region too) would stay in the scrollback: there the scroll
+      // deletes lines or nothing.
+      if (how.top != 1 || how.bottom != kRows || !caps_.alternateScreen || terminalRows_ != kRows)
+        return false;
+      moveCursor(kRows, row_ == kRows && column_ > 0 ? column_ : 1, out);
+      if (!lineFeeds()) return false;
+      break;
+    case ScrollWith::DeleteLines:
+      if (how.bottom != kRows || terminalRows_ != kRows) return false;
+      moveCursor(how.top, 1, out);
+      if (!deleteLines(n)) return false;
+      column_ = 0;  // the column after a deletion differs between terminals
+      break;
+    case ScrollWith::DeleteAndInsert:
+      // On a screen of 25 rows a deletion alone serves; on a larger one the rows below move
+      // up with it, and the insertion puts them back.
+      if (how.bottom == kRows && terminalRows_ == kRows) return false;
+      moveCursor(how.top, 1, out);
+      if (!deleteLines(n)) return false;
+      column_ = 0;
+      moveCursor(how.bottom - n + 1, 1, out);
+      if (!insertLines(n)) return false;
+      column_ = 0;
+      break;
+    case ScrollWith::Region:
+      if (caps_.csr.empty() || (how.top == 1 && how.bottom == kRows) || !caps_.alternateScreen)
+        return false;
+      // Setting the scrolling region moves the cursor (home, on most terminals).
+      out += expand(caps_.csr, {how.top - 1, how.bottom - 1});
+      row_ = 0;
+      moveCursor(how.bottom, 1, out);
+      if (!lineFeeds()) return false;
+      out += expand(caps_.csr, {0, terminalRows_ - 1});
+      row_ = 0;
+      break;
+  }
+
+  const bool blanksShowBlack = caps_.bce || !caps_.colour;
+  // The bottom right cell that a terminal wrapping at once never had written may now move up.
+  const bool cornerUnknown = caps_.am && !caps_.xenl && how.bottom == kRows;
+  for (int row = how.top; row <= how.bottom; ++row) {
+    Cell* cells = &shown_[(row - 1) * TextScreen::kColumns];
+    if (row + n <= how.bottom) {
+      std::copy_n(&shown_[(row + n - 1) * TextScreen::kColumns], TextScreen::kColumns, cells);
+      if (cornerUnknown && row + n == kRows) {
+        cells[TextScreen::kColumns - 1] = screen.at(row, TextScreen::kColumns);
+        cells[TextScreen::kColumns - 1].ch ^= 1;
+      }
+      continue;
+    }
+    for (int c = 1; c <= TextScreen::kColumns; ++c) {
+      // A blank in the terminal's default colours matches no cell: all are painted again.
+      cells[c - 1] = kBlank;
+      if (!blanksShowBlack) {
+        cells[c - 1] = screen.at(row, c);
+        cells[c - 1].ch ^= 1;
+      }
+    }
+  }
+  return true;
+}
+
+void TerminalPainter::paintCells(const TextScreen& screen, std::string& out) {
   const bool everything = !shownValid_;
-  const bool eraseSafe = !caps_.el.empty() && (caps_.bce || !caps_.colour);
+  // Erasing fills with black where the terminal erases in the current background, or where it
+  // has no colours at all.
+  const bool blanksShowBlack = caps_.bce || !caps_.colour;
+  const bool eraseSafe = !caps_.el.empty() && blanksShowBlack;
+  const bool eraseCharactersSafe = !caps_.ech.empty() && blanksShowBlack;
   const Rendition normal = renditionOf(attr::Normal);
   // A terminal that wraps as soon as the last column is written scrolls the whole screen when
   // the bottom right cell is written: that cell is left as the terminal shows it.
   const bool cornerScrolls = caps_.am && !caps_.xenl;
+  auto toNormal = [&] {
+    return renditionKnown_ && rendition_ == normal ? std::string() : changeRendition(normal);
+  };
+
+  // The last row with anything but blanks: below it, erasing to the end of the screen serves.
+  int lastNonBlankRow = 0;
+  for (int row = 1; row <= TextScreen::kRows; ++row)
+    for (int c = 1; c <= TextScreen::kColumns; ++c)
+      if (!(screen.at(row, c) == kBlank)) lastNonBlankRow = row;
 
   for (int row = 1; row <= TextScreen::kRows; ++row) {
     Cell* shownRow = &shown_[(row - 1) * TextScreen::kColumns];
+    auto changedAt = [&](int c) { return everything || !(shownRow[c - 1] == screen.at(row, c)); };
     int lastNonBlank = 0;
     for (int c = 1; c <= TextScreen::kColumns; ++c)
       if (!(screen.at(row, c) == kBlank)) lastNonBlank = c;
@@ -316,21 +593,67 @@ void TerminalPainter::paint(const TextScreen& screen, std::string& out) {
         cornerScrolls && row == TextScreen::kRows ? TextScreen::kColumns - 1 : TextScreen::kColumns;
     for (int column = 1; column <= TextScreen::kColumns; ++column) {
       const Cell& cell = screen.at(row, column);
-      if (!everything && shownRow[column - 1] == cell) continue;
+      if (!changedAt(column)) continue;
 
       if (eraseSafe && column > lastNonBlank) {
+        // The rest of the row, or of the screen, is blank.
+        const bool toTheEnd = !caps_.ed.empty() && row >= lastNonBlankRow;
         int changed = 0;
-        for (int c = column; c <= TextScreen::kColumns; ++c)
-          changed += everything || !(shownRow[c - 1] == kBlank);
-        std::string erase = bestMove(row, column);
-        if (!renditionKnown_ || !(rendition_ == normal)) erase += changeRendition(normal);
-        erase += expand(caps_.el);
+        const int lastRow = toTheEnd ? TextScreen::kRows : row;
+        for (int r = row; r <= lastRow; ++r)
+          for (int c = r == row ? column : 1; c <= TextScreen::kColumns; ++c)
+            changed += everything || !(shown_[(r - 1) * TextScreen::kColumns + c - 1] == kBlank);
+        const std::string& eraseBytes = toTheEnd ? x_->ed : x_->el;
+        // The erase may as well begin at blanks already shown before the first change, where
+        // the cursor gets to for less (the start of the row, after a line feed).
+        int from = column;
+        while (from > 1 && shownRow[from - 2] == kBlank && screen.at(row, from - 1) == kBlank)
+          --from;
+        if (bestMove(row, from).size() >= bestMove(row, column).size()) from = column;
+        std::string erase = bestMove(row, from) + toNormal() + eraseBytes;
         if (static_cast<int>(erase.size()) < changed) {
-          moveCursor(row, column, out);
+          moveCursor(row, from, out);
           setRendition(normal, out);
-          out += expand(caps_.el);
-          std::fill(shownRow + column - 1, shownRow + TextScreen::kColumns, kBlank);
+          out += eraseBytes;
+          std::fill(shownRow + column - 1, shown_.data() + lastRow * TextScreen::kColumns, kBlank);
+          if (toTheEnd) {
+            shownValid_ = true;
+            return;
+          }
           break;
+        }
+      }
+
+      if (eraseCharactersSafe && cell == kBlank) {
+        // A run of blanks inside the row: erased where that and the move past it cost less
+        // than writing the blanks.
+        int end = column;
+        while (end < TextScreen::kColumns && screen.at(row, end + 1) == kBlank) ++end;
+        int lastChanged = column;
+        for (int c = column; c <= end; ++c)
+          if (changedAt(c)) lastChanged = c;
+        const int count = lastChanged - column + 1;
+        int next = 0;
+        for (int c = lastChanged + 1; c <= TextScreen::kColumns && next == 0; ++c)
+          if (changedAt(c)) next = c;
+        if (count >= 3) {
+          const std::string erase = at(x_->ech, count).value_or(std::string());
+          size_t written = static_cast<size_t>(count);
+          if (!caps_.rep.empty())
+            written = std::min(written, 1 + expand(caps_.rep, {' ', count - 1}).size());
+          size_t eraseCost = erase.size();
+          if (next > 0) {
+            eraseCost += bestMove(row, column, row, next).size();
+            written += bestMove(row, lastChanged + 1, row, next).size();
+          }
+          if (eraseCost < written) {
+            moveCursor(row, column, out);
+            setRendition(normal, out);
+            out += erase;
+            std::fill(shownRow + column - 1, shownRow + lastChanged, kBlank);
+            column = lastChanged;
+            continue;
+          }
         }
       }
 
@@ -347,7 +670,7 @@ void TerminalPainter::paint(const TextScreen& screen, std::string& out) {
         // Up to the last cell of the run that changes: the terminal already shows the rest.
         int same = 1;
         while (column + same <= lastColumn && screen.at(row, column + same) == cell) {
-          if (everything || !(shownRow[column + same - 1] == cell)) run = same + 1;
+          if (changedAt(column + same)) run = same + 1;
           ++same;
         }
       }

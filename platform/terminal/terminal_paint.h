@@ -1,13 +1,17 @@
 #pragma once
 // What the terminal is sent to show the PC's screen: the changed cells only, each run reached by
 // the cheapest cursor move the terminal's terminfo entry offers, and each attribute change in the
-// fewest bytes its capabilities allow. Curses' own screen update is not used for the cells: it
-// resets the colours after every update and sends the character set with every attribute, which
-// made a message line more than twice the bytes it needs.
+// fewest bytes its capabilities allow. Blank runs are erased (ECH, EL, ED) where the terminal
+// erases in black, and rows that moved up are moved by the terminal's own scroll where that and
+// the rows it brings in cost less than painting them again. Curses' own screen update is not used
+// for the cells: it resets the colours after every update and sends the character set with every
+// attribute, which made a message line more than twice the bytes it needs.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/pc/screen.h"
 
@@ -18,12 +22,16 @@ namespace platform {
 struct TerminalCapabilities {
   std::string cup, home, clear, cr, lf;
   std::string cud, cud1, cuu, cuu1, cuf, cuf1, cub, cub1, hpa, vpa;
-  std::string el, rep;
+  std::string el, ed, ech, rep;
+  std::string ind, indn, csr, dl, dl1, il, il1;  // scrolling
   std::string sgr0, sgr, bold, blink, rev, setaf, setab;
   bool bce = false;   // erasing fills with the current background
   bool xenl = false;  // the cursor waits at the right margin until the next character
   bool am = false;    // writing the last column wraps (without xenl: at once)
   bool colour = false;
+  // The program runs on a screen of its own (smcup): what scrolls off its top is lost, where on
+  // the normal screen it would go into the terminal's scrollback.
+  bool alternateScreen = false;
 };
 
 // The capabilities of the terminal that cur_term describes; `colour` when it has the eight colours
@@ -43,6 +51,9 @@ class TerminalPainter {
   // Nobody knows any more what the terminal shows, where its cursor is, or its attributes (a
   // resize, or something else written to it); the next paint sends everything.
   void forget();
+  // How many rows the terminal has (the screen is painted in its top 25): below a larger
+  // screen's 25th row a line feed does not scroll, and a deleted line brings in a row from below.
+  void setTerminalRows(int rows) { terminalRows_ = rows; }
   const TerminalCapabilities& capabilities() const { return caps_; }
 
  private:
@@ -55,22 +66,52 @@ class TerminalPainter {
     bool reverse = false;
     bool operator==(const Rendition&) const = default;
   };
-  Rendition renditionOf(uint8_t attribute) const;
+  Rendition computeRendition(uint8_t attribute) const;
+  Rendition renditionOf(uint8_t attribute) const { return x_->renditions[attribute]; }
   std::string changeRendition(const Rendition& to) const;
   void setRendition(const Rendition& to, std::string& out);
   std::string glyph(uint8_t code) const;
   // Cells first..last of a row written again as the terminal shows them, when they are in the
   // rendition in force: a cheap way to step over them.
   std::optional<std::string> rewrite(int row, int first, int last) const;
-  std::string bestMove(int row, int column) const;
+  std::string bestMove(int row, int column) const { return bestMove(row_, column_, row, column); }
+  std::string bestMove(int fromRow, int fromColumn, int row, int column) const;
   void startFromNothing(std::string& out);
+  void paintCells(const TextScreen& screen, std::string& out);
+
+  // Rows top..bottom moved up by `by` rows, and how the terminal is told.
+  enum class ScrollWith { LineFeeds, DeleteLines, DeleteAndInsert, Region };
+  struct Scroll {
+    int top, bottom, by;
+    ScrollWith with;
+  };
+  // Scrolls that would bring rows the terminal shows to where the screen has them now.
+  std::vector<Scroll> scrollCandidates(const TextScreen& screen) const;
+  // Sends the scroll and moves what the painter knows of the cells with it; false when the
+  // terminal cannot do it that way.
+  bool scrollRows(const Scroll& how, const TextScreen& screen, std::string& out);
+
+  // The parametric capabilities expanded once for every value a move or an erase can take (a
+  // move is weighed many times per update); shared by the copies a paint tries scrolls on.
+  struct Expansions {
+    std::vector<std::optional<std::string>> cup, cud, cuu, cuf, cub, hpa, vpa, ech;
+    std::string cr, home, el, ed;
+    std::array<Rendition, 256> renditions;
+  };
+  static std::optional<std::string> at(const std::vector<std::optional<std::string>>& table,
+                                       int n) {
+    return n >= 0 && static_cast<size_t>(n) < table.size() ? table[static_cast<size_t>(n)]
+                                                           : std::nullopt;
+  }
 
   TerminalCapabilities caps_;
+  std::shared_ptr<const Expansions> x_;
   bool utf8_;
   std::array<Cell, TextScreen::kRows * TextScreen::kColumns> shown_{};
   bool shownValid_ = false;
   // Where the cursor is: row 0 unknown; column 0 on a known row: at the right margin, waiting
   // to wrap, where only a carriage return or an absolute move is sure to land right.
+  int terminalRows_ = TextScreen::kRows;
   int row_ = 0;
   int column_ = 0;
   bool renditionKnown_ = false;

@@ -211,6 +211,7 @@ class TerminalPc : public Pc {
   bool cursorKnown_ = false;
   bool cursorShown_ = false;
   bool blockShown_ = false;
+  bool shapeKnown_ = false;  // what the cursor's shape is on the terminal
 
   int rows_ = -1;
   int columns_ = -1;
@@ -375,7 +376,9 @@ void TerminalPc::followTerminalSize() {
 
   // Everything is sent again: after a resize nobody knows what the terminal still shows.
   painter_->forget();
+  painter_->setTerminalRows(height);
   cursorKnown_ = false;
+  shapeKnown_ = false;
   tooSmall_ = height < TextScreen::kRows || width < TextScreen::kColumns;
   if (tooSmall_) {
     std::string request = "Please enlarge the terminal to 80 x 25 (it is " + std::to_string(width) +
@@ -414,6 +417,7 @@ void TerminalPc::present(bool placeCursor) {
     gContinued = 0;
     painter_->forget();
     cursorKnown_ = false;
+    shapeKnown_ = false;
   }
   if (gResized) followTerminalSize();
   draw(placeCursor);
@@ -429,10 +433,11 @@ void TerminalPc::draw(bool placeCursor) {
     bool block = screen_.cursorShape().isBlock();
     if (visible) painter_->moveCursor(screen_.cursorRow(), screen_.cursorColumn(), out);
     if (!cursorKnown_ || visible != cursorShown_) out += visible ? cnorm_ : civis_;
-    if (visible && !blockCursor_.empty() &&
-        (!cursorKnown_ || block != blockShown_ || !cursorShown_)) {
+    // The shape stays while the cursor is hidden: it is sent only when it changes.
+    if (visible && !blockCursor_.empty() && (!shapeKnown_ || block != blockShown_)) {
       out += block ? blockCursor_ : underlineCursor_;
       blockShown_ = block;
+      shapeKnown_ = true;
     }
     cursorKnown_ = true;
     cursorShown_ = visible;

@@ -8,13 +8,16 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/e2e/steps.h"
 #include "tests/e2e/stops_and_signals.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace {
 
+using e2e::quitToTermination;
 using e2e::SessionOptions;
 using e2e::TmuxSession;
+using e2e::toExistingFiles;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
@@ -53,13 +56,7 @@ class InstallerOnTerminal : public ::testing::Test {
     return s.str();
   }
 
-  SessionOptions installer() const {
-    SessionOptions options;
-    options.program = KORVA_PROGRAM_INSTALLER;
-    options.environment = {{"KORVA_DRIVE_A", a.string()}, {"KORVA_DRIVE_C", c.string()}};
-    options.workingDirectory = c;
-    return options;
-  }
+  SessionOptions installer() const { return e2e::installer(a, c); }
   std::string batchFile() const { return read(c / "TKRVALC.BAT"); }
 };
 
@@ -85,17 +82,13 @@ TEST_F(InstallerOnTerminal, ExistingFilesAreSavedRenamedAndReplaced) {
   write(c / "KRVACON.EXE", "old configurator");
   write(c / "KN.1KR", "old nucleus");
   TmuxSession session(installer());
-  ASSERT_TRUE(session.waitFor("To see the list, press ENTER."));
-  session.sendKeys({"Enter"});
-  ASSERT_TRUE(session.waitFor("EXISTING  KORVA  FILES"));
+  toExistingFiles(session);
 
   session.sendKeys({"F2"});
   ASSERT_TRUE(session.waitFor("Enter NEW FILE NAME and Extension:  C:"));
-  session.sendText("tws.100");
-  session.sendKeys({"Enter"});
+  session.enter("tws.100");
   ASSERT_TRUE(session.waitFor("Name CANNOT be a KORVA file name"));
-  session.sendText("cfg.old");
-  session.sendKeys({"Enter"});
+  session.enter("cfg.old");
   ASSERT_TRUE(session.waitFor("CONFIG.1KR     KORVA CONFIGURATION FILE              RENAMED"));
 
   session.sendKeys({"F3"});  // the pointer is on KRVACON.EXE now
@@ -120,13 +113,8 @@ TEST_F(InstallerOnTerminal, ExistingFilesAreSavedRenamedAndReplaced) {
 TEST_F(InstallerOnTerminal, QuitEndsWithTheTerminationScreenThatWaitsForEnterOnly) {
   write(c / "KN.1KR", "old nucleus");
   TmuxSession session(installer());
-  ASSERT_TRUE(session.waitFor("To see the list, press ENTER."));
-  session.sendKeys({"Enter"});
-  ASSERT_TRUE(session.waitFor("EXISTING  KORVA  FILES"));
-  session.sendKeys({"F10"});
-  ASSERT_TRUE(session.waitFor("You have chosen to QUIT the installation process."));
-  session.sendText("q");
-  ASSERT_TRUE(session.waitFor("* * *  USER REQUESTED TERMINATION  * * *"));
+  toExistingFiles(session);
+  quitToTermination(session);
   EXPECT_TRUE(session.waitFor("KORVA installation diskette"));
   EXPECT_TRUE(session.waitFor("After reading this message, press ENTER."));
 
@@ -150,9 +138,7 @@ TEST_F(InstallerOnTerminal, QuitEndsWithTheTerminationScreenThatWaitsForEnterOnl
 TEST_F(InstallerOnTerminal, EveryFileSavedMeansNothingToInstall) {
   for (const char* name : kAllEight) write(c / name, "already there");
   TmuxSession session(installer());
-  ASSERT_TRUE(session.waitFor("To see the list, press ENTER."));
-  session.sendKeys({"Enter"});
-  ASSERT_TRUE(session.waitFor("EXISTING  KORVA  FILES"));
+  toExistingFiles(session);
   session.sendKeys({"F1", "F1", "F1", "F1", "F1", "F1", "F1", "F1"});
   ASSERT_TRUE(session.waitForGone("Action Required"));
   session.sendKeys({"Enter"});
@@ -169,9 +155,7 @@ TEST_F(InstallerOnTerminal, EveryFileSavedMeansNothingToInstall) {
 TEST_F(InstallerOnTerminal, AltCombinationsAreNotTheirKeys) {
   write(c / "CONFIG.1KR", "the user's configuration");
   TmuxSession session(installer());
-  ASSERT_TRUE(session.waitFor("To see the list, press ENTER."));
-  session.sendKeys({"Enter"});
-  ASSERT_TRUE(session.waitFor("EXISTING  KORVA  FILES"));
+  toExistingFiles(session);
   session.sendKeys({"F10"});
   ASSERT_TRUE(session.waitFor("You have chosen to QUIT the installation process."));
   session.sendKeys({"M-q"});
@@ -183,8 +167,7 @@ TEST_F(InstallerOnTerminal, AltCombinationsAreNotTheirKeys) {
   session.sendKeys({"F2"});
   ASSERT_TRUE(session.waitFor("Enter NEW FILE NAME and Extension:  C:"));
   session.sendKeys({"M-x"});
-  session.sendText("cfg.old");
-  session.sendKeys({"Enter"});
+  session.enter("cfg.old");
   ASSERT_TRUE(session.waitFor("CONFIG.1KR     KORVA CONFIGURATION FILE              RENAMED"));
   session.sendKeys({"Enter"});
   ASSERT_TRUE(session.waitForExit());
@@ -225,12 +208,8 @@ TEST_F(InstallerOnTerminal, TerminalsWithoutAnAlternateScreenAreClearedAtTheEndU
     {
       SCOPED_TRACE("termination screen");
       TmuxSession session(options);
-      ASSERT_TRUE(session.waitFor("To see the list, press ENTER."));
-      session.sendKeys({"Enter"});
-      ASSERT_TRUE(session.waitFor("EXISTING  KORVA  FILES"));
-      session.sendKeys({"F10"});
-      ASSERT_TRUE(session.waitFor("You have chosen to QUIT the installation process."));
-      session.sendText("q");
+      toExistingFiles(session);
+      quitToTermination(session);
       ASSERT_TRUE(session.waitFor("After reading this message, press ENTER."));
       session.sendKeys({"Enter"});
       ASSERT_TRUE(session.waitForExit());
@@ -325,6 +304,35 @@ TEST_F(InstallerOnTerminal, CtrlZStopsWithTheTerminalGivenBackAndFgBringsTheList
   EXPECT_EQ(session.query("#{alternate_on} #{keypad_flag} #{cursor_flag}"), "1 1 0");
   session.sendKeys({"F10"});
   ASSERT_TRUE(session.waitFor("You have chosen to QUIT the installation process."));
+}
+
+// The configurator at its password panel holds C: for its whole run: the installer, on the screens
+// or run from a script, changes nothing there and says why, with a status of its own.
+TEST_F(InstallerOnTerminal, AConfiguratorRunningOnCKeepsTheInstallerOut) {
+  write(c / "CONFIG.1KR", "the configuration");
+  SessionOptions configurator;
+  configurator.program = KORVA_PROGRAM_KRVACON;
+  configurator.environment = {{"KORVA_DRIVE_C", c.string()}};
+  configurator.workingDirectory = c;
+  TmuxSession running(configurator);
+  ASSERT_TRUE(running.waitFor("To continue, press ENTER."));
+  ASSERT_TRUE(fs::exists(c / "CONFIG.UT1"));
+  for (bool onScreen : {true, false}) {
+    SCOPED_TRACE(onScreen ? "the screens" : "run");
+    SessionOptions options = installer();
+    if (!onScreen) options.arguments = {"run", "--rename", "CONFIG.1KR=CONFIG.OLD", "--save-all"};
+    TmuxSession second(options);
+    ASSERT_TRUE(second.waitForExit());
+    EXPECT_EQ(second.exitStatus(), 28);
+    EXPECT_NE(second.transcript().find("A configurator or installer is using this drive."),
+              std::string::npos)
+        << second.transcript();
+    EXPECT_EQ(read(c / "CONFIG.1KR"), "the configuration");
+    EXPECT_FALSE(fs::exists(c / "CONFIG.OLD"));
+    EXPECT_FALSE(fs::exists(c / "TKRVALC.BAT"));
+  }
+  running.signal(SIGTERM);
+  ASSERT_TRUE(running.waitForExit());
 }
 
 }  // namespace

@@ -13,18 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/steps.h"
 #include "tests/e2e/tmux_session.h"
+#include "tests/support/json_schemas.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
+using Result = e2e::Outcome;
 using testing_support::TempFolder;
-
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
 
 std::string readAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -35,33 +32,18 @@ std::string readAll(const std::filesystem::path& path) {
 
 class Subcommands : public ::testing::Test {
  protected:
+  // krvacon with these arguments on C:, in a session of its own, without KRVACON_PASSWORD unless
+  // `env` sets it.
   Result run(std::vector<std::string> args, std::map<std::string, std::string> env = {},
              const std::string& input = "") {
-    std::ofstream(io / "in") << input;
-    const pid_t child = fork();
-    if (child == 0) {
-      setsid();
-      if (chdir(c.path().c_str()) != 0) _exit(127);
-      setenv("KORVA_DRIVE_C", c.path().c_str(), 1);
-      unsetenv("KRVACON_PASSWORD");
-      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-      const std::string files[] = {io / "in", io / "out", io / "err"};
-      for (int fd = 0; fd < 3; ++fd) {
-        int opened =
-            open(files[fd].c_str(), fd == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (opened < 0 || dup2(opened, fd) < 0) _exit(127);
-      }
-      std::vector<char*> argv;
-      std::string program = KORVA_PROGRAM_KRVACON;
-      argv.push_back(program.data());
-      for (std::string& arg : args) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readAll(io / "out"), readAll(io / "err")};
+    env.emplace("KORVA_DRIVE_C", c.path().string());
+    return e2e::runWithoutTerminal({.program = KORVA_PROGRAM_KRVACON,
+                                    .arguments = std::move(args),
+                                    .workingDirectory = c.path(),
+                                    .environment = std::move(env),
+                                    .unset = {"KRVACON_PASSWORD"},
+                                    .input = input,
+                                    .ownSession = true});
   }
 
   TempFolder c;
@@ -89,6 +71,7 @@ TEST_F(Subcommands, ExportImportShowAndCheckFromTheCommandLine) {
   EXPECT_NE(r.err.find("KRVACON_PASSWORD"), std::string::npos);
   r = run({"export"}, {{"KRVACON_PASSWORD", "secret"}});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(testing_support::exportSchemaViolations(r.out), "") << r.out;
   std::ofstream(io / "config.json") << r.out;
 
   // Into another file named on the command line, then back over CONFIG.1KR: the same bytes.
@@ -198,7 +181,7 @@ TEST_F(Subcommands, OfManyImportsAtOnceOneIsKeptAndOnlyItSaysWritten) {
     } else {
       EXPECT_EQ(imports[i].status, 2);
       EXPECT_EQ(out, "");
-      EXPECT_EQ(err, "krvacon: Another configurator is using this drive.\nkrvacon: " +
+      EXPECT_EQ(err, "krvacon: A configurator or installer is using this drive.\nkrvacon: " +
                          (c / "CONFIG.1KR").string() + " has not been changed.\n");
     }
   }
@@ -243,15 +226,11 @@ TEST_F(Subcommands, AFileNamedIsTheFileUsedAndNothingIsTakenForDefaultsSilently)
 // On a terminal the password is asked for, and what is typed is not shown.
 TEST(SubcommandsOnTerminal, ThePasswordIsAskedWithoutEcho) {
   TempFolder drive;
-  e2e::SessionOptions options;
-  options.program = KORVA_PROGRAM_KRVACON;
+  e2e::SessionOptions options = e2e::configurator(drive);
   options.arguments = {"show", "--secrets"};
-  options.environment = {{"KORVA_DRIVE_C", drive.path().string()}};
-  options.workingDirectory = drive.path();
   e2e::TmuxSession session(options);
   ASSERT_TRUE(session.waitFor("Configurator password: "));
-  session.sendText("quartz");
-  session.sendKeys({"Enter"});
+  session.enter("quartz");
   ASSERT_TRUE(session.waitForExit());
   EXPECT_EQ(session.exitStatus(), 0) << session.transcript();
   // The defaults' password, shown in capitals as asked for; what was typed never appeared.

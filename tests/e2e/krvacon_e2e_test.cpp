@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/configurator/config/file_images.h"
+#include "tests/e2e/steps.h"
 #include "tests/e2e/stops_and_signals.h"
 #include "tests/e2e/tmux_session.h"
 #include "tests/support/temp_folder.h"
@@ -22,29 +22,25 @@
 
 namespace {
 
+using config_testing::fileImage;
+using config_testing::systemRecords;
+using e2e::addMinidiskOnScreen;
+using e2e::addUserOnScreen;
+using e2e::configurator;
+using e2e::endAndConfirm;
+using e2e::quitAndConfirm;
+using e2e::restartToMenu;
 using e2e::SessionOptions;
+using e2e::startToMenu;
+using e2e::startToPassword;
 using e2e::TmuxSession;
 using testing_support::TempFolder;
 using namespace std::chrono_literals;
 
-SessionOptions configurator(const TempFolder& drive) {
-  SessionOptions options;
-  options.program = KORVA_PROGRAM_KRVACON;
-  options.environment = {{"KORVA_DRIVE_C", drive.path().string()}};
-  options.workingDirectory = drive.path();
-  return options;
-}
-
-// Title panel, the missing-file message and its prompt, up to the password panel.
-void startToPassword(TmuxSession& session) {
-  SCOPED_TRACE("start");
-  ASSERT_TRUE(session.waitFor("To continue, press ENTER."));
-  ASSERT_TRUE(session.waitFor("Service Level 4001"));
-  session.sendKeys({"Enter"});
-  ASSERT_TRUE(session.waitFor("Configuration File Not Found. Using Defaults."));
-  ASSERT_TRUE(session.waitFor("Press ENTER to Continue"));
-  session.sendKeys({"Enter"});
-  ASSERT_TRUE(session.waitFor("C O N F I G U R A T O R    P A S S W O R D"));
+// A drive holding the system files that END looks for.
+void addSystemFiles(const TempFolder& drive) {
+  for (const char* name : {"KN.1KR", "VELD.1KR", "KNMSG.1KR", "TWS.1KR", "ZORAK.1KR"})
+    drive.write(name, "");
 }
 
 // A second configurator on the same drive while the first runs must not take over its work file;
@@ -59,7 +55,7 @@ TEST(ConfiguratorOnTerminal, ASecondRunOnTheDriveIsRefusedWhileTheFirstRuns) {
     TmuxSession second(configurator(drive));
     ASSERT_TRUE(second.waitForExit());
     EXPECT_EQ(second.exitStatus(), 1);
-    EXPECT_NE(second.transcript().find("Another configurator is using this drive."),
+    EXPECT_NE(second.transcript().find("A configurator or installer is using this drive."),
               std::string::npos)
         << second.transcript();
     EXPECT_EQ(second.transcript().find("OK to overwrite?"), std::string::npos);
@@ -82,8 +78,7 @@ TEST(ConfiguratorOnTerminal, PasswordMenuAndQuit) {
   TmuxSession session(configurator(drive));
   startToPassword(session);
 
-  session.sendText("guess");
-  session.sendKeys({"Enter"});
+  session.enter("guess");
   ASSERT_TRUE(session.waitFor("◄════ Password Not Correct - Try Again"));
   EXPECT_EQ(session.screen().find("GUESS"), std::string::npos);  // typed without echo
 
@@ -92,12 +87,10 @@ TEST(ConfiguratorOnTerminal, PasswordMenuAndQuit) {
   ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
   EXPECT_TRUE(drive.exists("CONFIG.UT1"));
 
-  session.sendText("7");
-  session.sendKeys({"Enter"});
+  session.enter("7");
   ASSERT_TRUE(session.waitFor("Invalid selection - Try Again"));
 
-  session.sendText("5");
-  session.sendKeys({"Enter"});
+  session.enter("5");
   ASSERT_TRUE(session.waitFor("Do you really want to quit and not save any changes? Y/N"));
   session.sendText("n");
   ASSERT_TRUE(session.waitForGone("Do you really want to quit"));
@@ -106,10 +99,7 @@ TEST(ConfiguratorOnTerminal, PasswordMenuAndQuit) {
   EXPECT_EQ(cursor.row, 5);
   EXPECT_EQ(cursor.column, 59);
 
-  session.sendText("5");
-  session.sendKeys({"Enter"});
-  ASSERT_TRUE(session.waitFor("Y/N"));
-  session.sendText("y");
+  quitAndConfirm(session);
   ASSERT_TRUE(session.waitForExit());
   EXPECT_EQ(session.exitStatus(), 3);  // CONFIG.1KR not written
   EXPECT_EQ(session.transcript().find("F U N C T I O N"), std::string::npos);  // cleared
@@ -120,18 +110,11 @@ TEST(ConfiguratorOnTerminal, PasswordMenuAndQuit) {
 
 TEST(ConfiguratorOnTerminal, EndSavesTheConfiguration) {
   TempFolder drive;
-  for (const char* name : {"KN.1KR", "VELD.1KR", "KNMSG.1KR", "TWS.1KR", "ZORAK.1KR"})
-    drive.write(name, "");
+  addSystemFiles(drive);
   TmuxSession session(configurator(drive));
-  startToPassword(session);
-  session.sendText("QUARTZ");
-  session.sendKeys({"Enter"});
-  ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
+  startToMenu(session);
 
-  session.sendText("6");
-  session.sendKeys({"Enter"});
-  ASSERT_TRUE(session.waitFor("Writing configuration file. ARE YOU SURE? Y/N"));
-  session.sendText("y");
+  endAndConfirm(session);
   ASSERT_TRUE(session.waitForExit());
   EXPECT_EQ(session.exitStatus(), 0);
   // On the normal screen, once the program's screen is gone.
@@ -150,164 +133,60 @@ TEST(ConfiguratorOnTerminal, EndSavesTheConfiguration) {
 
 // ---- The editing screens, and what END makes of them ----
 
-// A CONFIG.1KR record as the configurator writes it: the text in EBCDIC, blank-padded to 80
-// bytes. Enough of the code table for what these tests write.
-std::string record(const std::string& text) {
-  std::string bytes(80, '\x40');
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    unsigned char code = 0x40;
-    if (c >= '0' && c <= '9') code = static_cast<unsigned char>(0xF0 + (c - '0'));
-    if (c >= 'A' && c <= 'I') code = static_cast<unsigned char>(0xC1 + (c - 'A'));
-    if (c >= 'J' && c <= 'R') code = static_cast<unsigned char>(0xD1 + (c - 'J'));
-    if (c >= 'S' && c <= 'Z') code = static_cast<unsigned char>(0xE2 + (c - 'S'));
-    if (c == '.') code = 0x4B;
-    if (c == ':') code = 0x7A;
-    bytes[i] = static_cast<char>(code);
-  }
-  return bytes;
-}
-
-// The records, then blank records up to a multiple of 16 with the final record, which ends in
-// the end-of-file mark.
-std::string configFile(const std::vector<std::string>& texts) {
-  std::string file;
-  for (const std::string& text : texts) file += record(text);
-  size_t records = texts.size() + 1;
-  for (; records % 16 != 0; ++records) file += record("");
-  return file + std::string(79, '\x40') + '\x1a';
-}
-
-std::vector<std::string> systemRecords(const std::string& password, const std::string& maxSpool,
-                                       bool option, const std::string& printer) {
-  std::vector<std::string> texts = {
-      "SYST KORVA 4001 " + password,
-      "FILE CPNUC C:KN.1KR",
-      "FILE CPSRV C:VELD.1KR",
-      "FILE PAGE C:SWAP.1KR",
-      "FILE MSG C:KNMSG.1KR",
-      "FILE ENVNUC C:TWS.1KR",
-      "FILE EMK60 C:ZORAK.1KR",
-      "FILE 7245S C:PREPX.EXE",
-      "FILE 7245T C:CONSOLEX.EXE",
-      "FILE 7245C C:DATAXFER.EXE",
-      "SPOOL DIR C",
-      "SPOOL DRIVE C",
-      "SPOOL MAX " + maxSpool,
-  };
-  if (option) texts.push_back("OPTN MANOPS");
-  for (const std::string& text : {"PRNT " + printer, std::string("TERM 01F"), std::string("END"),
-                                  std::string("KYBD"), std::string("END")})
-    texts.push_back(text);
-  return texts;
-}
-
-// A drive holding the system files that END looks for.
-void addSystemFiles(const TempFolder& drive) {
-  for (const char* name : {"KN.1KR", "VELD.1KR", "KNMSG.1KR", "TWS.1KR", "ZORAK.1KR"})
-    drive.write(name, "");
-}
-
-void enter(TmuxSession& session, const std::string& text) {
-  session.sendText(text);
-  session.sendKeys({"Enter"});
-}
-
-// From the title panel to the menu on a drive that holds a CONFIG.1KR the loader has nothing to
-// say about.
-void restartToMenu(TmuxSession& session, const std::string& password) {
-  SCOPED_TRACE("restart");
-  ASSERT_TRUE(session.waitFor("To continue, press ENTER."));
-  session.sendKeys({"Enter"});
-  ASSERT_TRUE(session.waitFor("C O N F I G U R A T O R    P A S S W O R D"));
-  enter(session, password);
-  ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
-}
-
-// The text of a row (from 1) from a column (from 1) on, `length` characters (the rows are UTF-8).
-std::string at(const TmuxSession& session, int row, int column, int length) {
-  const std::vector<std::string> rows = session.rows();
-  if (row < 1 || static_cast<size_t>(row) > rows.size()) return "";
-  std::string text;
-  int character = 0;
-  for (char byte : rows[static_cast<size_t>(row - 1)]) {
-    if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++character;
-    if (character >= column && character < column + length) text += byte;
-  }
-  return text;
-}
-
-// On the user selection list: the add mark, then the new user's environment, recorded.
-void addUserOnScreen(TmuxSession& session, const std::string& userId, const std::string& password,
-                     const std::string& storage) {
-  ASSERT_TRUE(session.waitFor("U S E R    S E L E C T I O N"));
-  session.sendKeys({"Enter"});
-  ASSERT_TRUE(session.waitFor("U P D A T E    E N V I R O N M E N T"));
-  session.sendText(userId);
-  session.sendKeys({"Tab"});
-  session.sendText(password);
-  session.sendKeys({"Tab"});
-  enter(session, storage);
-  ASSERT_TRUE(session.waitFor("USER FUNCTION SELECTION FOR USER"));
-}
-
 TEST(ConfiguratorOnTerminal, SystemSettingsOptionAndPasswordAreSavedAndAskedForAgain) {
   TempFolder drive;
   addSystemFiles(drive);
   {
     TmuxSession session(configurator(drive));
-    startToPassword(session);
-    enter(session, "QUARTZ");
-    ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
+    startToMenu(session);
 
-    enter(session, "1");
+    session.enter("1");
     ASSERT_TRUE(session.waitFor("U P D A T E    S Y S T E M    C O N F I G U R A T I O N"));
     // Field 3, the spool file limit: three characters move on to field 4; then on to field 13.
     session.sendKeys({"Tab", "Tab"});
     session.sendText("100");
     for (int i = 0; i < 9; ++i) session.sendKeys({"Tab"});
-    enter(session, "009");
+    session.enter("009");
     ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
 
-    enter(session, "2");
+    session.enter("2");
     ASSERT_TRUE(session.waitFor("S Y S T E M    O P T I O N S"));
-    enter(session, "y");
+    session.enter("y");
     ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
 
-    enter(session, "4");
+    session.enter("4");
     ASSERT_TRUE(session.waitFor("U P D A T E    C O N F I G U R A T O R    P A S S W O R D"));
-    enter(session, "newpw");
+    session.enter("newpw");
     ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
 
-    enter(session, "6");
-    ASSERT_TRUE(session.waitFor("Writing configuration file. ARE YOU SURE? Y/N"));
-    session.sendText("y");
+    endAndConfirm(session);
     ASSERT_TRUE(session.waitForExit()) << session.screen();
     EXPECT_EQ(session.exitStatus(), 0);
   }
-  EXPECT_EQ(drive.read("CONFIG.1KR"), configFile(systemRecords("NEWPW   ", "100", true, "009")));
+  EXPECT_EQ(drive.read("CONFIG.1KR"),
+            fileImage(systemRecords(
+                {.password = "NEWPW", .maxSpool = "100", .option = true, .printer = "009"})));
 
   TmuxSession session(configurator(drive));
   ASSERT_TRUE(session.waitFor("To continue, press ENTER."));
   session.sendKeys({"Enter"});
   ASSERT_TRUE(session.waitFor("C O N F I G U R A T O R    P A S S W O R D"));
-  enter(session, "QUARTZ");
+  session.enter("QUARTZ");
   ASSERT_TRUE(session.waitFor("Password Not Correct - Try Again"));
-  enter(session, "NEWPW");
+  session.enter("NEWPW");
   ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
-  enter(session, "1");
+  session.enter("1");
   ASSERT_TRUE(session.waitFor("U P D A T E    S Y S T E M    C O N F I G U R A T I O N"));
-  EXPECT_EQ(at(session, 8, 38, 3), "100") << session.screen();
-  EXPECT_EQ(at(session, 20, 32, 3), "009");
+  EXPECT_EQ(session.textAt(8, 38, 3), "100") << session.screen();
+  EXPECT_EQ(session.textAt(20, 32, 3), "009");
   session.sendKeys({"F3"});
   ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
-  enter(session, "2");
+  session.enter("2");
   ASSERT_TRUE(session.waitFor("S Y S T E M    O P T I O N S"));
-  EXPECT_EQ(at(session, 6, 34, 1), "Y") << session.screen();
+  EXPECT_EQ(session.textAt(6, 34, 1), "Y") << session.screen();
   session.sendKeys({"F3"});
   ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
-  enter(session, "5");
-  session.sendText("y");
+  quitAndConfirm(session);
   ASSERT_TRUE(session.waitForExit());
 }
 
@@ -316,24 +195,14 @@ TEST(ConfiguratorOnTerminal, UsersMinidiskAndLinkBuiltOnTheScreensAreSavedWithTh
   addSystemFiles(drive);
   {
     TmuxSession session(configurator(drive));
-    startToPassword(session);
-    enter(session, "QUARTZ");
-    ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
+    startToMenu(session);
 
     // The first user, with a minidisk.
-    enter(session, "3");
+    session.enter("3");
     addUserOnScreen(session, "maint", "openup", "1024");
     ASSERT_TRUE(session.waitFor("MAINT"));
-    enter(session, "2");
-    ASSERT_TRUE(session.waitFor("M I N I D I S K    L I S T"));
-    session.sendKeys({"Enter"});
-    ASSERT_TRUE(session.waitFor("U P D A T E    M I N I D I S K"));
-    session.sendText("191c");
-    session.sendText("100");
-    session.sendKeys({"Tab"});
-    enter(session, "w");
-    ASSERT_TRUE(session.waitFor("M I N I D I S K    L I S T"));
-    ASSERT_TRUE(session.waitFor("191"));
+    session.enter("2");
+    addMinidiskOnScreen(session, "191", "c", "100", "w");
 
     // The second user, with a link to it.
     session.sendKeys({"F5"});
@@ -341,21 +210,19 @@ TEST(ConfiguratorOnTerminal, UsersMinidiskAndLinkBuiltOnTheScreensAreSavedWithTh
     session.sendKeys({"F5"});
     addUserOnScreen(session, "guest", "welcome", "512");
     ASSERT_TRUE(session.waitFor("GUEST"));
-    enter(session, "3");
+    session.enter("3");
     ASSERT_TRUE(session.waitFor("L I N K    L I S T"));
     session.sendKeys({"Enter"});
     ASSERT_TRUE(session.waitFor("U P D A T E    L I N K"));
     session.sendText("maint");
     session.sendKeys({"Tab"});
-    enter(session, "191192r");
+    session.enter("191192r");
     ASSERT_TRUE(session.waitFor("L I N K    L I S T"));
     ASSERT_TRUE(session.waitFor("MAINT"));
 
     session.sendKeys({"F3"});
     ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
-    enter(session, "6");
-    ASSERT_TRUE(session.waitFor("Writing configuration file. ARE YOU SURE? Y/N"));
-    session.sendText("y");
+    endAndConfirm(session);
     ASSERT_TRUE(session.waitFor("Do you want to allocate the space now? Y/N"));
     session.sendText("y");
     ASSERT_TRUE(session.waitFor("Return to the Configurator? Y/N"));
@@ -366,37 +233,36 @@ TEST(ConfiguratorOnTerminal, UsersMinidiskAndLinkBuiltOnTheScreensAreSavedWithTh
               std::string::npos)
         << session.transcript();
   }
-  std::vector<std::string> texts = systemRecords("QUARTZ  ", "032", false, "00E");
+  std::vector<std::string> texts = systemRecords();
   for (const char* text : {"USER MAINT    OPENUP", "STOR 1024", "MDSK 191 C 100   W", "END",
                            "USER GUEST    WELCOME", "STOR 512", "LINK MAINT    191 192 R", "END"})
     texts.push_back(text);
-  EXPECT_EQ(drive.read("CONFIG.1KR"), configFile(texts));
+  EXPECT_EQ(drive.read("CONFIG.1KR"), fileImage(texts));
   ASSERT_TRUE(drive.exists("MAINT.191"));
   EXPECT_EQ(std::filesystem::file_size(drive / "MAINT.191"), 100u * 512);
 
   TmuxSession session(configurator(drive));
   restartToMenu(session, "QUARTZ");
-  enter(session, "3");
+  session.enter("3");
   ASSERT_TRUE(session.waitFor("U S E R    S E L E C T I O N"));
-  EXPECT_EQ(at(session, 11, 11, 8), "MAINT   ") << session.screen();
-  EXPECT_EQ(at(session, 11, 28, 8), "GUEST   ");
+  EXPECT_EQ(session.textAt(11, 11, 8), "MAINT   ") << session.screen();
+  EXPECT_EQ(session.textAt(11, 28, 8), "GUEST   ");
   session.sendKeys({"Down", "Enter"});  // the first line
   ASSERT_TRUE(session.waitFor("USER FUNCTION SELECTION FOR USER"));
-  enter(session, "2");
+  session.enter("2");
   ASSERT_TRUE(session.waitFor("M I N I D I S K    L I S T"));
-  EXPECT_EQ(at(session, 11, 11, 3), "191") << session.screen();
+  EXPECT_EQ(session.textAt(11, 11, 3), "191") << session.screen();
   session.sendKeys({"F8"});  // on to the next user, who has no minidisk
   ASSERT_TRUE(session.waitFor("GUEST"));
-  EXPECT_EQ(at(session, 11, 11, 3), "   ") << session.screen();
+  EXPECT_EQ(session.textAt(11, 11, 3), "   ") << session.screen();
   session.sendKeys({"F5"});
   ASSERT_TRUE(session.waitFor("USER FUNCTION SELECTION FOR USER"));
-  enter(session, "3");
+  session.enter("3");
   ASSERT_TRUE(session.waitFor("L I N K    L I S T"));
-  EXPECT_EQ(at(session, 11, 8, 12), "MAINT    191") << session.screen();
+  EXPECT_EQ(session.textAt(11, 8, 12), "MAINT    191") << session.screen();
   session.sendKeys({"F3"});
   ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
-  enter(session, "5");
-  session.sendText("y");
+  quitAndConfirm(session);
   ASSERT_TRUE(session.waitForExit());
 }
 
@@ -405,7 +271,7 @@ TEST(ConfiguratorOnTerminal, UsersMinidiskAndLinkBuiltOnTheScreensAreSavedWithTh
 // A drive with a CONFIG.1KR that loads without a word.
 std::string savedConfiguration(const TempFolder& drive) {
   addSystemFiles(drive);
-  std::string file = configFile(systemRecords("QUARTZ  ", "032", false, "00E"));
+  std::string file = fileImage(systemRecords());
   drive.write("CONFIG.1KR", file);
   return file;
 }
@@ -421,13 +287,11 @@ TEST(ConfiguratorOnTerminal, AltCombinationsAreNotTheirCharacters) {
   std::this_thread::sleep_for(300ms);
   ASSERT_FALSE(session.exited()) << session.transcript();
   session.sendText("y");
-  startToPassword(session);
-  enter(session, "QUARTZ");
-  ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
+  startToMenu(session);
 
   session.sendKeys({"M-5", "Enter"});
   ASSERT_TRUE(session.waitFor("Invalid selection - Try Again"));
-  enter(session, "5");
+  session.enter("5");
   ASSERT_TRUE(session.waitFor("Do you really want to quit and not save any changes? Y/N"));
   session.sendKeys({"M-n"});
   std::this_thread::sleep_for(300ms);
@@ -463,9 +327,7 @@ TEST(ConfiguratorOnTerminal, BannersShowWhileEndWorksOnASlowDisk) {
   options.program = KORVA_PROGRAM_KRVACON_SLOW_DISK;
   TmuxSession session(options);
   restartToMenu(session, "QUARTZ");
-  enter(session, "6");
-  ASSERT_TRUE(session.waitFor("Writing configuration file. ARE YOU SURE? Y/N"));
-  session.sendText("y");
+  endAndConfirm(session);
   ASSERT_TRUE(session.waitFor(" SEARCHING FOR KORVA SYSTEM FILES ", 1200ms));
   EXPECT_EQ(session.screen().find("ARE YOU SURE"), std::string::npos) << session.screen();
   ASSERT_TRUE(session.waitFor(" WRITING CONFIGURATOR FILE ", 3s));
@@ -520,12 +382,8 @@ TEST_P(ConfiguratorEndedBySignal, DuringEnd) {
   SessionOptions options = configurator(drive);
   const e2e::RecordedShell shell(options, records.path());
   TmuxSession session(options);
-  startToPassword(session);
-  enter(session, "QUARTZ");
-  ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
-  enter(session, "6");
-  ASSERT_TRUE(session.waitFor("Writing configuration file. ARE YOU SURE? Y/N"));
-  session.sendText("y");
+  startToMenu(session);
+  endAndConfirm(session);
   ASSERT_TRUE(session.waitFor("File(s) not found. Return to the Configurator? Y/N"));
   endAndCheck(session, shell);
   EXPECT_FALSE(drive.exists("CONFIG.1KR"));
@@ -543,7 +401,7 @@ TEST(ConfiguratorOnTerminal, CtrlZWithoutJobControlLeavesTheScreenAsItWas) {
   TmuxSession session(configurator(drive));
   restartToMenu(session, "QUARTZ");
   const std::vector<std::string> menu = session.rows();
-  enter(session, "3");
+  session.enter("3");
   ASSERT_TRUE(session.waitFor("U S E R    S E L E C T I O N"));
   const std::vector<std::string> selection = session.rows();
   const e2e::CursorPosition cursor = session.cursor();
@@ -626,11 +484,7 @@ TEST(ConfiguratorOnTerminal, WaysOutClearTheTerminalsWithoutAnAlternateScreen) {
     std::function<void(TmuxSession&)> leave;
     std::function<std::vector<std::string>(const TempFolder&)> linesLeft;
   };
-  auto toMenu = [](TmuxSession& session) {
-    startToPassword(session);
-    enter(session, "QUARTZ");
-    ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
-  };
+  auto toMenu = [](TmuxSession& session) { startToMenu(session); };
   auto nothing = [](const TempFolder&) { return std::vector<std::string>{}; };
   auto noFiles = [](const TempFolder&) {};
   const Case cases[] = {
@@ -643,17 +497,13 @@ TEST(ConfiguratorOnTerminal, WaysOutClearTheTerminalsWithoutAnAlternateScreen) {
       {"QUIT", noFiles,
        [&](TmuxSession& session) {
          toMenu(session);
-         enter(session, "5");
-         ASSERT_TRUE(session.waitFor("Do you really want to quit and not save any changes? Y/N"));
-         session.sendText("y");
+         quitAndConfirm(session);
        },
        nothing},
       {"END", addSystemFiles,
        [&](TmuxSession& session) {
          toMenu(session);
-         enter(session, "6");
-         ASSERT_TRUE(session.waitFor("Writing configuration file. ARE YOU SURE? Y/N"));
-         session.sendText("y");
+         endAndConfirm(session);
        },
        [](const TempFolder& drive) {
          return std::vector<std::string>{"krvacon: wrote " + (drive / "CONFIG.1KR").string()};
@@ -698,7 +548,7 @@ TEST(ConfiguratorOnTerminal, TheLoadersFatalMessageStaysOnTheTerminalsWithoutAnA
   for (const char* terminal : {"linux", "vt100"}) {
     SCOPED_TRACE(terminal);
     TempFolder drive;
-    drive.write("CONFIG.1KR", configFile(users));
+    drive.write("CONFIG.1KR", fileImage(users));
     SessionOptions options = configurator(drive);
     options.environment["TERM"] = terminal;
     TmuxSession session(options);
@@ -719,32 +569,21 @@ TEST(ConfiguratorOnTerminal, TheLoadersFatalMessageStaysOnTheTerminalsWithoutAnA
 TEST(ConfiguratorOnTerminal, AnEndInterruptedBetweenTwoAllocationsNamesTheFileCreated) {
   TempFolder drive;
   addSystemFiles(drive);
-  std::vector<std::string> texts = systemRecords("QUARTZ  ", "032", false, "00E");
+  std::vector<std::string> texts = systemRecords();
   for (const char* text : {"USER MAINT    OPENUP", "STOR 1024", "END"}) texts.push_back(text);
-  const std::string saved = configFile(texts);
+  const std::string saved = fileImage(texts);
   drive.write("CONFIG.1KR", saved);
   TmuxSession session(configurator(drive));
   restartToMenu(session, "QUARTZ");
-  enter(session, "3");
+  session.enter("3");
   ASSERT_TRUE(session.waitFor("U S E R    S E L E C T I O N"));
   session.sendKeys({"Down", "Enter"});
   ASSERT_TRUE(session.waitFor("USER FUNCTION SELECTION FOR USER"));
-  enter(session, "2");
-  for (const char* address : {"191", "192"}) {
-    ASSERT_TRUE(session.waitFor("M I N I D I S K    L I S T"));
-    session.sendKeys({"Enter"});
-    ASSERT_TRUE(session.waitFor("U P D A T E    M I N I D I S K"));
-    session.sendText(std::string(address) + "c100");
-    session.sendKeys({"Tab"});
-    enter(session, "w");
-    ASSERT_TRUE(session.waitFor("M I N I D I S K    L I S T"));
-    ASSERT_TRUE(session.waitFor(address));
-  }
+  session.enter("2");
+  for (const char* address : {"191", "192"}) addMinidiskOnScreen(session, address, "c", "100", "w");
   session.sendKeys({"F3"});
   ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
-  enter(session, "6");
-  ASSERT_TRUE(session.waitFor("Writing configuration file. ARE YOU SURE? Y/N"));
-  session.sendText("y");
+  endAndConfirm(session);
   ASSERT_TRUE(session.waitFor("MINIDISK 191 ON DRIVE C"));
   ASSERT_TRUE(session.waitFor("Do you want to allocate the space now? Y/N"));
   session.sendText("y");

@@ -1,61 +1,28 @@
 // Both programs started from a shell with options: they answer or refuse before touching the
 // terminal or any file. No tmux here: output goes to files, as in a script.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "build_settings.h"
+#include "tests/e2e/steps.h"
 #include "tests/support/temp_folder.h"
-
-extern char** environ;
 
 namespace {
 
+using e2e::Outcome;
 using testing_support::TempFolder;
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
 
 // Runs the program in `folder` (its C:) with standard input from /dev/null.
 Outcome run(const std::string& program, const std::vector<std::string>& arguments,
-            const TempFolder& folder, const TempFolder& output) {
-  std::vector<std::string> words{program};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  const std::string out = (output / "out").string();
-  const std::string err = (output / "err").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
-  pid_t pid = 0;
-  Outcome result;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  result.out = output.read("out");
-  result.err = output.read("err");
-  return result;
+            const TempFolder& folder) {
+  return e2e::runWithoutTerminal(
+      {.program = program, .arguments = arguments, .workingDirectory = folder.path()});
 }
 
 struct ProgramCase {
@@ -67,10 +34,9 @@ class ProgramOptions : public ::testing::TestWithParam<ProgramCase> {
  protected:
   void SetUp() override { ::unsetenv("KORVA_DRIVE_C"); }
   Outcome start(const std::vector<std::string>& arguments) {
-    return run(GetParam().program, arguments, drive, output);
+    return run(GetParam().program, arguments, drive);
   }
-  TempFolder drive;   // C:, the current folder
-  TempFolder output;  // where standard output and error go
+  TempFolder drive;  // C:, the current folder
 };
 
 TEST_P(ProgramOptions, HelpAndVersionAnswerAndTouchNothing) {
@@ -107,24 +73,23 @@ TEST_P(ProgramOptions, AnythingElseGivesOneLineAndWhereToLookOnStandardErrorAndS
 // Without a terminal (standard input from /dev/null), as a deployment script runs them.
 TEST(InstallerSubcommands, PlanAndRunNeedNoTerminal) {
   ::unsetenv("KORVA_DRIVE_C");
-  TempFolder drive, output;
+  TempFolder drive;
   drive.write("KN.1KR", "old nucleus");
 
-  Outcome planned = run(KORVA_PROGRAM_INSTALLER, {"plan"}, drive, output);
+  Outcome planned = run(KORVA_PROGRAM_INSTALLER, {"plan"}, drive);
   EXPECT_EQ(planned.status, 0) << planned.err;
   EXPECT_TRUE(planned.out.starts_with("KN.1KR                11  on C:\n")) << planned.out;
   EXPECT_EQ(planned.err, "");
 
-  Outcome refused = run(KORVA_PROGRAM_INSTALLER, {"run", "--save", "kn.1kr", "--replace", "KN.1KR"},
-                        drive, output);
+  Outcome refused =
+      run(KORVA_PROGRAM_INSTALLER, {"run", "--save", "kn.1kr", "--replace", "KN.1KR"}, drive);
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.err,
             "korva-installer: KN.1KR is given more than one action\n"
             "korva-installer: nothing on C: was changed.\n");
   EXPECT_FALSE(drive.exists("TKRVALC.BAT"));
 
-  Outcome installed =
-      run(KORVA_PROGRAM_INSTALLER, {"run", "--rename", "kn.1kr=kn.old"}, drive, output);
+  Outcome installed = run(KORVA_PROGRAM_INSTALLER, {"run", "--rename", "kn.1kr=kn.old"}, drive);
   EXPECT_EQ(installed.status, 0) << installed.err;
   EXPECT_EQ(installed.out, "korva-installer: wrote " + (drive / "TKRVALC.BAT").string() + "\n");
   EXPECT_EQ(installed.err, "");

@@ -218,6 +218,11 @@ void TmuxSession::sendText(const std::string& text) {
   tmux({"send-keys", "-t", target_, "-l", text});
 }
 
+void TmuxSession::enter(const std::string& text) {
+  sendText(text);
+  sendKeys({"Enter"});
+}
+
 std::vector<std::string> TmuxSession::rows() const {
   return splitLines(tmux({"capture-pane", "-p", "-N", "-t", target_}));
 }
@@ -225,6 +230,19 @@ std::vector<std::string> TmuxSession::rows() const {
 std::string TmuxSession::screen() const {
   std::string text;
   for (const std::string& row : rows()) text += row + "\n";
+  return text;
+}
+
+std::string TmuxSession::textAt(int row, int column, int length) const {
+  const std::vector<std::string> shown = rows();
+  if (row < 1 || static_cast<size_t>(row) > shown.size()) return "";
+  // The rows are UTF-8: a character starts at every byte that does not continue one.
+  std::string text;
+  int character = 0;
+  for (char byte : shown[static_cast<size_t>(row - 1)]) {
+    if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++character;
+    if (character >= column && character < column + length) text += byte;
+  }
   return text;
 }
 

@@ -58,10 +58,14 @@ class TmuxSession {
   void sendKeys(std::initializer_list<std::string> names);
   // Literal text, sent as typed (UTF-8 allowed).
   void sendText(const std::string& text);
+  // The text, then ENTER.
+  void enter(const std::string& text);
 
   // The visible rows as text, one line each, trailing blanks kept.
   std::vector<std::string> rows() const;
   std::string screen() const;  // the rows joined with newlines
+  // `length` characters of a row (from 1) from a column (from 1) on; empty off the screen.
+  std::string textAt(int row, int column, int length) const;
   // Everything the pane holds, the rows scrolled off the top included: what a program printed
   // when it ended may not fit on the screen with the line tmux adds for a dead pane. Lines wrapped
   // at the right margin come back as one.

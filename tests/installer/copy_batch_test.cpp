@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -102,7 +103,7 @@ class WriteCopyBatch : public installer_testing::InstallerFixture {};
 
 TEST_F(WriteCopyBatch, ReplacesAnEarlierBatchFileAndLeavesNoTemporary) {
   tp.c.write("tkrvalc.bat", "old contents");
-  ASSERT_EQ(installer::writeCopyBatch(pc.dos(), installing({"TWS.100"})), DosError::None);
+  ASSERT_EQ(installer::writeCopyBatch(pc.dos(), installing({"TWS.100"})).error, DosError::None);
   std::string bytes;
   ASSERT_EQ(pc.dos().readFile("TKRVALC.BAT", bytes), DosError::None);
   EXPECT_EQ(bytes, linesOf({18, 19, 22, 23, 24, 25, 26, 27, 28, 29, 30}));
@@ -118,7 +119,8 @@ TEST_F(WriteCopyBatch, AFailedWriteKeepsTheEarlierBatchFileAndRemovesTheTemporar
     pc.dos().faultHook = [failing](FileOp op, const platform::DosName&) {
       return op == failing ? DosError::DiskFull : DosError::None;
     };
-    EXPECT_EQ(installer::writeCopyBatch(pc.dos(), installing({"TWS.100"})), DosError::DiskFull);
+    EXPECT_EQ(installer::writeCopyBatch(pc.dos(), installing({"TWS.100"})).error,
+              DosError::DiskFull);
     EXPECT_EQ(tp.c.read("TKRVALC.BAT"), "old contents");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tp.c.path()),
                             std::filesystem::directory_iterator()),
@@ -134,14 +136,14 @@ TEST_F(WriteCopyBatch, FlushesTheNewFileBeforeTheRenameAndTheFolderAfterIt) {
     if (op == FileOp::Rename) steps.push_back("rename " + name.fileName());
     return DosError::None;
   };
-  ASSERT_EQ(installer::writeCopyBatch(pc.dos(), installing({})), DosError::None);
+  ASSERT_EQ(installer::writeCopyBatch(pc.dos(), installing({})).error, DosError::None);
   EXPECT_EQ(steps, (std::vector<std::string>{"flush TKRVALC.TMP", "rename TKRVALC.TMP",
                                              "flush TKRVALC.BAT"}));
 }
 
 TEST_F(WriteCopyBatch, AUserFileOfTheTemporaryNameIsNotTouched) {
   tp.c.write("TKRVALC.TMP", "a file the user kept");
-  ASSERT_EQ(installer::writeCopyBatch(pc.dos(), installing({})), DosError::None);
+  ASSERT_EQ(installer::writeCopyBatch(pc.dos(), installing({})).error, DosError::None);
   EXPECT_EQ(tp.c.read("TKRVALC.TMP"), "a file the user kept");
   EXPECT_EQ(tp.c.read("TKRVALC.BAT"), linesOf({23, 24, 25, 26, 27, 28, 29, 30}));
 }
@@ -149,11 +151,64 @@ TEST_F(WriteCopyBatch, AUserFileOfTheTemporaryNameIsNotTouched) {
 TEST_F(WriteCopyBatch, ALinkOfTheTemporaryNameIsPassedOverAndNotFollowed) {
   testing_support::TempFolder outside;
   std::filesystem::create_symlink(outside / "batch", tp.c / "TKRVALC.TMP");
-  ASSERT_EQ(installer::writeCopyBatch(pc.dos(), installing({})), DosError::None);
+  ASSERT_EQ(installer::writeCopyBatch(pc.dos(), installing({})).error, DosError::None);
   EXPECT_FALSE(outside.exists("batch"));
   EXPECT_TRUE(std::filesystem::is_symlink(tp.c / "TKRVALC.TMP"));
   EXPECT_FALSE(std::filesystem::is_symlink(tp.c / "TKRVALC.BAT"));
   EXPECT_EQ(tp.c.read("TKRVALC.BAT"), linesOf({23, 24, 25, 26, 27, 28, 29, 30}));
+}
+
+// The name is chosen as C: is when the file is written, not as it was when C: was first read: a
+// file made meanwhile is never written over, and is not taken for the new batch file.
+TEST_F(WriteCopyBatch, ATemporaryNameTakenSinceTheFolderWasReadIsPassedOver) {
+  uint64_t ignored = 0;
+  ASSERT_EQ(pc.dos().fileLength("TKRVALC.BAT", ignored), DosError::FileNotFound);  // read now
+  tp.c.write("TKRVALC.TMP", "another writer's");
+  tp.c.write("tkrvalc.t01", "and a user's");
+  const installer::BatchOutcome outcome = installer::writeCopyBatch(pc.dos(), installing({}));
+  EXPECT_EQ(outcome.status, installer::BatchStatus::Written);
+  EXPECT_EQ(tp.c.read("TKRVALC.TMP"), "another writer's");
+  EXPECT_EQ(tp.c.read("tkrvalc.t01"), "and a user's");
+  EXPECT_EQ(tp.c.read("TKRVALC.BAT"), linesOf({23, 24, 25, 26, 27, 28, 29, 30}));
+  EXPECT_FALSE(tp.c.exists("TKRVALC.T02"));
+}
+
+// What the outcome says is what is on the disk: in place but not flushed, or not in place with
+// the unfinished copy gone, or left behind and named.
+TEST_F(WriteCopyBatch, TheOutcomeSaysWhatIsOnTheDisk) {
+  struct Case {
+    const char* what;
+    std::function<DosError(FileOp, const platform::DosName&)> hook;
+    installer::BatchStatus status;
+    const char* batch;       // TKRVALC.BAT afterwards; null for the new text
+    const char* leftBehind;  // and the temporary file that stays
+  };
+  int syncs = 0;
+  const Case cases[] = {
+      {"the folder's flush fails",
+       [&](FileOp op, const platform::DosName&) {
+         return op == FileOp::Sync && ++syncs == 2 ? DosError::DeviceIo : DosError::None;
+       },
+       installer::BatchStatus::NotConfirmed, nullptr, ""},
+      {"the write fails and so does the removal",
+       [](FileOp op, const platform::DosName&) {
+         return op == FileOp::Write || op == FileOp::Remove ? DosError::DeviceIo : DosError::None;
+       },
+       installer::BatchStatus::Failed, "old contents", "TKRVALC.TMP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TestPc t;
+    t.c.write("TKRVALC.BAT", "old contents");
+    t.pc->dos().faultHook = c.hook;
+    const installer::BatchOutcome outcome = installer::writeCopyBatch(t.pc->dos(), installing({}));
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.error, DosError::DeviceIo);
+    EXPECT_EQ(outcome.leftBehind, c.leftBehind);
+    EXPECT_EQ(t.c.read("TKRVALC.BAT"),
+              c.batch ? std::string(c.batch) : linesOf({23, 24, 25, 26, 27, 28, 29, 30}));
+    EXPECT_EQ(t.c.exists("TKRVALC.TMP"), *c.leftBehind != 0);
+  }
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ TEST_F(RenameOnList, ARenameHappensOnDiskAndMarksTheFileRenamedForGood) {
 
 TEST_F(RenameOnList, CatalogueNamesAreRefusedAndTheDialogStartsAfresh) {
   for (std::string_view name :
-       {"config.1kr", "TWS.100", "tkrvalc.bat", "TKRVA.100", "KN.1KR", "tkrva.dsk"}) {
+       {"config.1kr", "TWS.100", "tkrvalc.bat", "TKRVA.100", "KN.1KR", "tkrva.dsk", "config.ut1"}) {
     restart();
     runUntilWaiting("{Enter}{F2}" + std::string(name) + "{Enter}");
     EXPECT_EQ(cells(23, 30, 32), "Name CANNOT be a KORVA file name") << name;
@@ -214,6 +214,12 @@ TEST_F(RenameOnList, FailedRenamesSayWhyAndChangeNothing) {
       {"ABCDEFGHI.X", DosError::None, "INVALID FILENAME SYNTAX"},
       {"A.ABCD", DosError::None, "INVALID FILENAME SYNTAX"},
       {"A?", DosError::None, "INVALID FILENAME SYNTAX"},
+      // A device's name would not become a file's.
+      {"CON", DosError::None, "INVALID FILENAME SYNTAX"},
+      {"nul.txt", DosError::None, "INVALID FILENAME SYNTAX"},
+      {"COM4", DosError::None, "INVALID FILENAME SYNTAX"},
+      {"LPT3.X", DosError::None, "INVALID FILENAME SYNTAX"},
+      {"CLOCK$", DosError::None, "INVALID FILENAME SYNTAX"},
       {"NEW.CFG", DosError::DeviceIo, "DEVICE I/O ERROR"},
       {"NEW.CFG", DosError::WriteProtected, "DEVICE OR MEDIA ERROR"},
   };

@@ -115,4 +115,19 @@ TEST_F(TerminationScreen, OnlyEnterEndsItThenItBeepsAndLeavesTheCursorOnRow22) {
   EXPECT_EQ(pc.screen().cursorColumn(), 1);
 }
 
+// The lines for standard error say what the screen says: the choices are named after one
+// conflict as after several.
+TEST(TerminationReport, InsufficientSpaceMentionsTheChoicesOnlyAfterConflicts) {
+  const std::string willNot =
+      "The way you chose to resolve the conflicts with existing files WILL NOT work.";
+  for (int existing : {0, 1, 2}) {
+    const std::vector<std::string> lines =
+        installer::terminationReport(TerminationCode::InsufficientSpace, existing, 85000);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "INSUFFICIENT FIXED DISK SPACE");
+    EXPECT_EQ(lines[1] == willNot, existing > 0) << existing << " existing file(s)";
+    EXPECT_EQ(lines.back(), "The installation process DID NOT COMPLETE.");
+  }
+}
+
 }  // namespace

@@ -271,6 +271,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ScratchFileName",
                     {"--rename", "KN.1KR=TKRVA.DSK", "--save-all"},
                     "cannot rename KN.1KR to TKRVA.DSK: Name CANNOT be a KORVA file name"},
+        // The next configurator would offer to overwrite it.
+        RefusalCase{"WorkFileName",
+                    {"--rename", "KN.1KR=config.ut1", "--save-all"},
+                    "cannot rename KN.1KR to config.ut1: Name CANNOT be a KORVA file name"},
+        RefusalCase{"DeviceName",
+                    {"--rename", "KN.1KR=aux.1kr", "--save-all"},
+                    "cannot rename KN.1KR to aux.1kr: Rename failed, INVALID FILENAME SYNTAX"},
         RefusalCase{"TakenName",
                     {"--rename", "KN.1KR=old.cfg", "--save-all"},
                     "cannot rename KN.1KR to old.cfg: Rename failed, FILE ALREADY EXISTS"},
@@ -377,6 +384,145 @@ TEST(UnattendedPlan, ACThatCannotBeSearchedIsStatus24) {
     EXPECT_EQ(outcome.err,
               "korva-installer: Cannot look for KN.1KR on the C disk: access denied.\n");
   }
+  EXPECT_TRUE(std::filesystem::is_empty(tp.c.path()));
+}
+
+TEST(UnattendedPlan, FreeSpaceThatCannotBeReadIsStatus4) {
+  TestPc tp;
+  tp.c.write("KN.1KR", "nucleus");
+  tp.pc->dos().hostCalls.statvfs = [](const char*, struct statvfs*) {
+    errno = EIO;
+    return -1;
+  };
+  const Outcome planned = plan(tp.pc->dos());
+  EXPECT_EQ(planned.status, 4);
+  EXPECT_EQ(planned.err,
+            "korva-installer: the free space on C: cannot be read: device input/output error.\n");
+  EXPECT_TRUE(planned.out.starts_with("KN.1KR")) << planned.out;
+}
+
+// The batch file in place but its folder not flushed is neither written nor unwritten: it says so.
+TEST(UnattendedRun, ABatchFileNotConfirmedOnTheDiskSaysSo) {
+  TestPc tp;
+  int syncs = 0;
+  tp.pc->dos().faultHook = [&syncs](FileOp op, const platform::DosName&) {
+    return op == FileOp::Sync && ++syncs == 2 ? DosError::DeviceIo : DosError::None;
+  };
+  const Outcome outcome = runWith(tp.pc->dos(), {});
+  EXPECT_EQ(outcome.status, installer::kBatchFileNotWritten);
+  EXPECT_EQ(outcome.err,
+            "korva-installer: The batch file TKRVALC.BAT was written, but not confirmed on the "
+            "disk: device input/output error.\n");
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_TRUE(tp.c.exists("TKRVALC.BAT"));
+  EXPECT_FALSE(tp.c.exists("TKRVALC.TMP"));
+}
+
+// C: held by another writer, or its lock not to be taken: the screens and run both stop before
+// they look at C:, with a status of their own, unless told to go on without the lock.
+TEST(InstallerLock, ADriveHeldOrNotLockableStopsBothWaysWithNothingChanged) {
+  struct Case {
+    const char* what;
+    bool held;  // another program holds C:; else its lock cannot be taken (ENOLCK)
+    bool goOn;  // KORVA_UNLOCKED
+    int status;
+    std::vector<std::string> lines;  // what the run says on standard error
+  };
+  const Case cases[] = {
+      {"held",
+       true,
+       false,
+       installer::kDriveHeld,
+       {"A configurator or installer is using this drive.", "Nothing on the C disk was changed."}},
+      {"held, told to go on",
+       true,
+       true,
+       installer::kDriveHeld,
+       {"A configurator or installer is using this drive.", "Nothing on the C disk was changed."}},
+      {"no locks",
+       false,
+       false,
+       installer::kDriveNotLocked,
+       {"Drive C: cannot be locked: the file system takes no locks.",
+        "Nothing was changed; KORVA_UNLOCKED=1 goes on without the lock."}},
+      {"no locks, told to go on",
+       false,
+       true,
+       0,
+       {"warning: Drive C: is not locked: the file system takes no locks.",
+        "Another program may write it at the same time."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool onScreen : {true, false}) {
+      SCOPED_TRACE(onScreen ? "the screens" : "run");
+      TestPc tp;
+      tp.c.write("TKRVALC.BAT", "the old batch file");
+      platform::Dos other(tp.folders());
+      platform::DriveLock holder;
+      if (c.held) {
+        ASSERT_EQ(other.lockDrive('C', holder), DosError::None);
+      }
+      platform::Dos& dos = tp.pc->dos();
+      dos.goOnUnlocked = c.goOn;
+      if (!c.held)
+        dos.hostCalls.flock = [](int, int) {
+          errno = ENOLCK;
+          return -1;
+        };
+      std::vector<FileOp> operations;
+      dos.faultHook = [&operations](FileOp op, const platform::DosName&) {
+        operations.push_back(op);
+        return DosError::None;
+      };
+      int status = -1;
+      if (onScreen) {
+        tp.pc->keys(c.status == 0 ? "{Enter}" : "");
+        status = installer::Installer(*tp.pc).run();
+        EXPECT_EQ(tp.pc->keysLeft(), 0u);
+        if (c.status != 0) {
+          EXPECT_EQ(tp.pc->screen().rowText(1).substr(0, c.lines[0].size()), c.lines[0])
+              << tp.pc->screen().dump();
+          EXPECT_EQ(tp.pc->screen().rowText(2).substr(0, c.lines[1].size()), c.lines[1]);
+        }
+      } else {
+        const Outcome outcome = runWith(dos, {});
+        status = outcome.status;
+        std::string said;
+        for (const std::string& line : c.lines) said += "korva-installer: " + line + "\n";
+        EXPECT_TRUE(outcome.err.starts_with(said)) << outcome.err;
+        if (c.status != 0) {
+          EXPECT_EQ(outcome.err, said);
+        }
+      }
+      EXPECT_EQ(status, c.status);
+      if (c.status != 0) {
+        EXPECT_EQ(operations, std::vector<FileOp>{}) << "C: was looked at";
+        EXPECT_EQ(tp.c.read("TKRVALC.BAT"), "the old batch file");
+      } else {
+        EXPECT_NE(tp.c.read("TKRVALC.BAT"), "the old batch file");
+      }
+    }
+  }
+}
+
+// The screens warn on a screen of their own and wait; Q there quits with nothing changed.
+TEST(InstallerLock, GoingOnWithoutTheLockIsAskedOnTheScreen) {
+  TestPc tp;
+  platform::Dos& dos = tp.pc->dos();
+  dos.goOnUnlocked = true;
+  dos.hostCalls.openFolder = [](const char*, int) {
+    errno = EACCES;
+    return -1;
+  };
+  std::string shown;
+  tp.pc->meanwhile([&] { shown = tp.pc->screen().text(); }).keys("xq");
+  EXPECT_EQ(installer::Installer(*tp.pc).run(), 20);
+  EXPECT_EQ(tp.pc->keysLeft(), 0u);
+  for (const char* line : {"warning: Drive C: is not locked: access denied.",
+                           "Another program may write it at the same time.",
+                           "Press ENTER to go on, or Q to quit with nothing changed."})
+    EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
   EXPECT_TRUE(std::filesystem::is_empty(tp.c.path()));
 }
 

@@ -24,6 +24,47 @@ inline std::string finalRecord() {
   return std::string(config::kRecordLength - 1, '\x40') + '\x1a';
 }
 
+// A whole CONFIG.1KR: the records, then filler records up to a multiple of 16 records with the
+// final one.
+inline std::string fileImage(const std::vector<std::string>& texts) {
+  std::string image = records(texts);
+  for (size_t count = texts.size() + 1; count % 16 != 0; ++count) image += fillerRecord();
+  return image + finalRecord();
+}
+
+// The system section as the writer lays it out: the default settings, with what a test changes.
+struct SystemSection {
+  std::string password = "QUARTZ";
+  std::string maxSpool = "032";
+  bool option = false;
+  std::string printer = "00E";
+  std::string autolog = "";  // empty: no ALOG record
+};
+
+inline std::vector<std::string> systemRecords(const SystemSection& s = {}) {
+  std::vector<std::string> texts = {
+      "SYST KORVA 4001 " + s.password,
+      "FILE CPNUC C:KN.1KR",
+      "FILE CPSRV C:VELD.1KR",
+      "FILE PAGE C:SWAP.1KR",
+      "FILE MSG C:KNMSG.1KR",
+      "FILE ENVNUC C:TWS.1KR",
+      "FILE EMK60 C:ZORAK.1KR",
+      "FILE 7245S C:PREPX.EXE",
+      "FILE 7245T C:CONSOLEX.EXE",
+      "FILE 7245C C:DATAXFER.EXE",
+      "SPOOL DIR C",
+      "SPOOL DRIVE C",
+      "SPOOL MAX " + s.maxSpool,
+  };
+  if (s.option) texts.push_back("OPTN MANOPS");
+  texts.push_back("PRNT " + s.printer);
+  texts.push_back("TERM 01F");
+  if (!s.autolog.empty()) texts.push_back("ALOG " + s.autolog);
+  for (const char* text : {"END", "KYBD", "END"}) texts.push_back(text);
+  return texts;
+}
+
 // Each record read back as text without its trailing blanks.
 inline std::vector<std::string> recordTexts(std::string_view image) {
   std::vector<std::string> texts;

@@ -25,37 +25,16 @@ using platform::FileOp;
 
 // ---- The worked example: 29 data records, two filler records and the final record ----
 
-const std::vector<std::string> kWorkedExample = {
-    "SYST KORVA 4001 SESAME  ",  // the password as the writer puts it: padded to 8
-    "FILE CPNUC C:KN.1KR",
-    "FILE CPSRV C:VELD.1KR",
-    "FILE PAGE C:SWAP.1KR",
-    "FILE MSG C:KNMSG.1KR",
-    "FILE ENVNUC C:TWS.1KR",
-    "FILE EMK60 C:ZORAK.1KR",
-    "FILE 7245S C:PREPX.EXE",
-    "FILE 7245T C:CONSOLEX.EXE",
-    "FILE 7245C C:DATAXFER.EXE",
-    "SPOOL DIR C",
-    "SPOOL DRIVE C",
-    "SPOOL MAX 032",
-    "OPTN MANOPS",
-    "PRNT 00E",
-    "TERM 01F",
-    "ALOG MAINT",
-    "END",
-    "KYBD",
-    "END",
-    "USER MAINT    OPENUP",
-    "STOR 1024",
-    "AIPL TWS",
-    "MDSK 191 C 100 W",
-    "END",
-    "USER GUEST    WELCOME",
-    "STOR 512",
-    "LINK MAINT    191 192 R",
-    "END",
-};
+const std::vector<std::string> kWorkedExample = [] {
+  // The password as the writer puts it: padded to 8.
+  std::vector<std::string> texts =
+      config_testing::systemRecords({.password = "SESAME  ", .option = true, .autolog = "MAINT"});
+  for (const char* text :
+       {"USER MAINT    OPENUP", "STOR 1024", "AIPL TWS", "MDSK 191 C 100 W", "END",
+        "USER GUEST    WELCOME", "STOR 512", "LINK MAINT    191 192 R", "END"})
+    texts.push_back(text);
+  return texts;
+}();
 
 std::string workedExampleFile() {
   return records(kWorkedExample) + fillerRecord() + fillerRecord() + finalRecord();

@@ -19,34 +19,11 @@ using platform::DosError;
 using platform::FileOp;
 using Status = config::FileWrite::Status;
 
-const std::vector<std::string> kDefaultSystemSection = {
-    "SYST KORVA 4001 QUARTZ",
-    "FILE CPNUC C:KN.1KR",
-    "FILE CPSRV C:VELD.1KR",
-    "FILE PAGE C:SWAP.1KR",
-    "FILE MSG C:KNMSG.1KR",
-    "FILE ENVNUC C:TWS.1KR",
-    "FILE EMK60 C:ZORAK.1KR",
-    "FILE 7245S C:PREPX.EXE",
-    "FILE 7245T C:CONSOLEX.EXE",
-    "FILE 7245C C:DATAXFER.EXE",
-    "SPOOL DIR C",
-    "SPOOL DRIVE C",
-    "SPOOL MAX 032",
-    "PRNT 00E",
-    "TERM 01F",
-    "END",
-    "KYBD",
-    "END",
-};
+const std::vector<std::string> kDefaultSystemSection = config_testing::systemRecords();
 
 // The system section with an OPTN and an ALOG record put where they belong.
 std::vector<std::string> systemSection(bool option, std::string alog = "") {
-  std::vector<std::string> texts = kDefaultSystemSection;
-  const long prnt = 13;
-  if (!alog.empty()) texts.insert(texts.begin() + prnt + 2, "ALOG " + alog);
-  if (option) texts.insert(texts.begin() + prnt, "OPTN MANOPS");
-  return texts;
+  return config_testing::systemRecords({.option = option, .autolog = std::move(alog)});
 }
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {

@@ -64,6 +64,30 @@ TEST_F(ConfiguratorTest, TitlePanelShowsVersionAndServiceLevelAndWaitsForEnterOn
   EXPECT_EQ(pc.beeps(), 0);
 }
 
+// Each flush is a write to a real terminal: before the title nothing may go out, or the cleared
+// screen is painted first (2,000 blanks on a terminal that cannot erase in black).
+TEST_F(ConfiguratorTest, TheTitleIsTheFirstScreenSent) {
+  for (bool workFileLeft : {false, true}) {
+    SCOPED_TRACE(workFileLeft ? "a work file left" : "a fresh drive");
+    testing_support::TestPc t;
+    if (workFileLeft) t.c.write("CONFIG.UT1", "left");
+    int flushes = 0;
+    int flushesAtFirstWait = -1;
+    std::string firstScreen;
+    t.pc->screen().setFlushListener([&] { ++flushes; });
+    t.pc->meanwhile([&] {
+      flushesAtFirstWait = flushes;
+      firstScreen = t.pc->screen().text();
+    });
+    t.pc->keys(workFileLeft ? "y" : "");
+    EXPECT_THROW(flow::runConfigurator(*t.pc), platform::ScriptExhausted);
+    EXPECT_EQ(flushesAtFirstWait, 0);
+    EXPECT_NE(firstScreen.find(workFileLeft ? "OK to overwrite? Y/N" : "Version 1.00"),
+              std::string::npos)
+        << firstScreen;
+  }
+}
+
 TEST_F(ConfiguratorTest, MissingFileIsReportedAndDefaultsStand) {
   runUntilWaiting("{Enter}");
   EXPECT_TRUE(screenShows("Configuration File Not Found. Using Defaults.")) << pc.screen().dump();
@@ -157,7 +181,7 @@ TEST_F(ConfiguratorTest, AWorkFileInUseByAnotherRunIsLeftAlone) {
   platform::DriveLock held;
   ASSERT_EQ(other.lockDrive('C', held), DosError::None);
   EXPECT_EQ(run(""), 1);
-  EXPECT_EQ(row(1).substr(0, 41), "Another configurator is using this drive.")
+  EXPECT_EQ(row(1).substr(0, 48), "A configurator or installer is using this drive.")
       << pc.screen().dump();
   EXPECT_FALSE(screenShows("OK to overwrite?"));
   EXPECT_EQ(tp.c.read("CONFIG.UT1"), "the other run's");
@@ -172,6 +196,74 @@ TEST_F(ConfiguratorTest, TheDriveIsHeldForTheWholeRun) {
   });
   EXPECT_THROW(flow::runConfigurator(pc), platform::ScriptExhausted);
   EXPECT_EQ(atMenu, DosError::InUse);
+}
+
+// A lock that cannot be taken is no lock: the run ends untouched, unless the user asked to go on
+// without it, and then it is said and asked before anything is touched.
+TEST_F(ConfiguratorTest, ADriveThatCannotBeLockedIsRefusedUnlessToldToGoOn) {
+  struct Case {
+    const char* what;
+    bool goOn;
+    const char* answer;  // to "OK to go on? Y/N"
+    int status;
+  };
+  const Case cases[] = {{"refused", false, "", flow::kExitFailed},
+                        {"told to go on, then no", true, "n", flow::kExitNotWritten},
+                        {"told to go on, then yes", true, "y", flow::kExitNotWritten}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TestPc t;
+    platform::Dos& dos = t.pc->dos();
+    dos.goOnUnlocked = c.goOn;
+    dos.hostCalls.flock = [](int, int) {
+      errno = ENOLCK;
+      return -1;
+    };
+    std::string asked;
+    bool reserved = false;
+    if (c.goOn) t.pc->meanwhile([&] { asked = t.pc->screen().text(); }).keys(c.answer);
+    if (std::string_view(c.answer) == "y")
+      t.pc->meanwhile([&] { reserved = t.c.exists("CONFIG.UT1"); }).keys("{Enter}{Enter}{F10}");
+    EXPECT_EQ(flow::runConfigurator(*t.pc), c.status) << t.pc->screen().dump();
+    EXPECT_EQ(t.pc->keysLeft(), 0u);
+    if (!c.goOn) {
+      EXPECT_EQ(t.pc->screen().rowText(1).substr(0, 58),
+                "Drive C: cannot be locked: the file system takes no locks.");
+      EXPECT_EQ(t.pc->screen().rowText(2).substr(0, 63),
+                "Nothing was changed; KORVA_UNLOCKED=1 goes on without the lock.");
+    } else {
+      EXPECT_NE(asked.find("Warning: Drive C: is not locked: the file system takes no locks."),
+                std::string::npos)
+          << asked;
+      EXPECT_NE(asked.find("OK to go on? Y/N"), std::string::npos);
+    }
+    // Nothing is touched before the answer; a yes reserves the work file, removed at the exit.
+    EXPECT_EQ(reserved, std::string_view(c.answer) == "y");
+    EXPECT_FALSE(t.c.exists("CONFIG.UT1"));
+  }
+}
+
+// C: not ready at the start has no lock to take; when it becomes ready at the question about it,
+// the lock is taken then, before the work file is looked at or written.
+TEST_F(ConfiguratorTest, ADriveThatBecomesReadyAtTheRetryIsLockedBeforeItIsWritten) {
+  testing_support::TempFolder outer;
+  platform::Dos::Folders folders;
+  folders[2] = outer / "C";
+  platform::MemoryPc later{platform::Dos(folders)};
+  platform::Dos other(folders);
+  platform::DriveLock held;
+  later
+      .meanwhile([&] {
+        std::filesystem::create_directory(outer / "C");
+        ASSERT_EQ(other.lockDrive('C', held), DosError::None);
+      })
+      .keys("n");
+  EXPECT_EQ(flow::runConfigurator(later), flow::kExitFailed) << later.screen().dump();
+  EXPECT_EQ(later.keysLeft(), 0u);
+  EXPECT_NE(later.screen().text().find("A configurator or installer is using this drive."),
+            std::string::npos)
+      << later.screen().dump();
+  EXPECT_TRUE(std::filesystem::is_empty(outer / "C"));
 }
 
 TEST_F(ConfiguratorTest, AWorkFileThatIsNoFileOfOursIsRefusedAndLeftAsItIs) {
@@ -192,10 +284,14 @@ TEST_F(ConfiguratorTest, AWorkFileThatIsNoFileOfOursIsRefusedAndLeftAsItIs) {
       {"a dangling link",
        [&](const auto& at) { std::filesystem::create_symlink(outside / "new", at); },
        "access denied"},
+      // Inside the drive a read may follow it; the work file is never reached through it.
+      {"a link to CONFIG.1KR beside it",
+       [&](const auto& at) { std::filesystem::create_symlink("CONFIG.1KR", at); }, "access denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testing_support::TestPc t;
+    t.c.write("CONFIG.1KR", "the saved configuration");
     c.place(t.c / "CONFIG.UT1");
     EXPECT_EQ(flow::runConfigurator(*t.pc), 1);
     EXPECT_EQ(t.pc->screen().rowText(1).substr(0, 49),
@@ -204,6 +300,7 @@ TEST_F(ConfiguratorTest, AWorkFileThatIsNoFileOfOursIsRefusedAndLeftAsItIs) {
     EXPECT_EQ(t.pc->screen().rowText(2).substr(0, std::strlen(c.reason) + 1),
               std::string(c.reason) + ".");
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(t.c / "CONFIG.UT1")));
+    EXPECT_EQ(t.c.read("CONFIG.1KR"), "the saved configuration");
   }
   EXPECT_EQ(outside.read("victim"), "precious");
   EXPECT_FALSE(outside.exists("new"));

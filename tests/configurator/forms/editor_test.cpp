@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "forms_fixture.h"
+#include "tests/configurator/forms/forms_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "forms_fixture.h"
+#include "tests/configurator/forms/forms_fixture.h"
 
 namespace {
 

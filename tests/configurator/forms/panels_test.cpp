@@ -7,8 +7,8 @@
 
 #include "build_settings.h"
 #include "configurator/forms/panels.h"
-#include "forms_fixture.h"
 #include "platform/pc/cp437.h"
+#include "tests/configurator/forms/forms_fixture.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -16,7 +17,7 @@
 #include "configurator/scripting/json_schema.h"
 #include "tests/configurator/commit/commit_fixture.h"
 #include "tests/configurator/config/file_images.h"
-#include "tests/configurator/scripting/schema_check.h"
+#include "tests/support/json_schemas.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -134,7 +135,7 @@ class Commands : public ::testing::Test {
       return scripting::exportCommand(drives(), options, o, e);
     });
     if (r.status == 0) {
-      EXPECT_EQ(schema_testing::violation(r.out), "") << r.out;
+      EXPECT_EQ(testing_support::exportSchemaViolations(r.out), "") << r.out;
     }
     return r;
   }
@@ -162,6 +163,38 @@ class Commands : public ::testing::Test {
 };
 
 // ---- export, then import ----
+
+// The validator every export is held to runs, and finds and places what the schema forbids.
+TEST(ExportSchema, TheValidatorPlacesWhatTheSchemaForbids) {
+  const struct {
+    const char* name;
+    const char* json;
+    const char* at;  // the start of what the validator says; empty: valid
+  } cases[] = {
+      {"the least document", R"({"version": 1, "configPassword": "X"})", ""},
+      {"no version", R"({"configPassword": "X"})", "\"\": "},
+      {"another version", R"({"version": 2, "configPassword": "X"})", "\"/version\": "},
+      {"a name the schema does not have",
+       R"({"version": 1, "configPassword": "X", "colour": "RED"})", "\"\": "},
+      {"a number for a text",
+       R"({"version": 1, "configPassword": "X",
+           "users": [{"userId": "A", "logonPassword": "P", "storageSize": 512}]})",
+       "\"/users/0/storageSize\": "},
+      {"a device of no kind",
+       R"({"version": 1, "configPassword": "X", "users": [{"userId": "A", "logonPassword": "P",
+           "storageSize": "512", "devices": [{"kind": "disk"}]}]})",
+       "\"/users/0/devices/0\": "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string said = testing_support::exportSchemaViolations(c.json);
+    if (*c.at == '\0') {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_TRUE(said.starts_with(c.at)) << said;
+    }
+  }
+}
 
 TEST_F(Commands, ExportThenImportGivesBackTheSameBytes) {
   const struct {
@@ -381,10 +414,125 @@ TEST_F(Commands, ImportLeavesTheFileToAConfiguratorRunningOnTheDrive) {
   ASSERT_EQ(running.lockDrive('C', held), platform::DosError::None);
   const Outcome r = import(scripting::exportConfiguration(largest()));
   EXPECT_EQ(r.status, scripting::kCommandFileError);
-  EXPECT_EQ(lines(r.err), faults({"Another configurator is using this drive.",
+  EXPECT_EQ(lines(r.err), faults({"A configurator or installer is using this drive.",
                                   cPath() + " has not been changed."}));
   EXPECT_TRUE(file() == before);
   EXPECT_EQ(t.machine.c.read("CONFIG.UT1"), std::string(49664, ' '));
+}
+
+// A named FILE is written under its own folder's lock, not the current folder's, and an import
+// whose folder could not be flushed says the file is written but not confirmed.
+TEST_F(Commands, AnImportToANamedFileHoldsItsOwnFolderAndSaysWhenItIsNotConfirmed) {
+  testing_support::TempFolder other;
+  const std::string old = config::encodeConfiguration(config_testing::defaults());
+  other.write("saved.1kr", old);
+  const std::string path = (other / "saved.1kr").string();
+  const std::string json = scripting::exportConfiguration(workedExample());
+  {
+    platform::DriveLock held;
+    ASSERT_EQ(held.take(other.path()), platform::DosError::None);
+    const Outcome r = import(json, false, named(path));
+    EXPECT_EQ(r.status, scripting::kCommandFileError);
+    EXPECT_EQ(lines(r.err), faults({"A configurator or installer is using this drive.",
+                                    path + " has not been changed."}));
+    EXPECT_TRUE(other.read("saved.1kr") == old);
+  }
+  int flushes = 0;
+  drives().hostCalls.fsync = [&](int fd) {
+    if (++flushes == 2) {  // the file's, then its folder's
+      errno = EIO;
+      return -1;
+    }
+    return platform::systemFsync(fd);
+  };
+  const Outcome r = import(json, false, named(path));
+  EXPECT_EQ(r.status, scripting::kCommandFileError);
+  EXPECT_EQ(lines(r.err).back(), "krvacon: " + path +
+                                     " written, but not confirmed on the disk: the folder could "
+                                     "not be flushed: Input/output error");
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(other.read("saved.1kr") == config::encodeConfiguration(workedExample()));
+}
+
+// A lock that cannot be taken stops the import before it writes, unless the user asked to go on
+// without it; then a warning says so.
+TEST_F(Commands, AnImportOnADriveThatCannotBeLockedIsRefusedUnlessToldToGoOn) {
+  writeConfiguration(workedExample());
+  const std::string before = file();
+  drives().hostCalls.flock = [](int, int) {
+    errno = ENOLCK;
+    return -1;
+  };
+  const std::string json = scripting::exportConfiguration(typedOnTheScreens());
+  Outcome r = import(json);
+  EXPECT_EQ(r.status, scripting::kCommandFileError);
+  EXPECT_EQ(lines(r.err),
+            faults({"Drive C: cannot be locked: the file system takes no locks.",
+                    "Nothing was changed; KORVA_UNLOCKED=1 goes on without the lock."}));
+  EXPECT_TRUE(file() == before);
+  drives().goOnUnlocked = true;
+  r = import(json);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const Lines said = lines(r.err);
+  ASSERT_GE(said.size(), 2u);
+  EXPECT_EQ(Lines(said.begin(), said.begin() + 2),
+            faults({"warning: Drive C: is not locked: the file system takes no locks.",
+                    "warning: Another program may write it at the same time."}));
+  EXPECT_EQ(r.out, cPath() + " written\n");
+  EXPECT_FALSE(file() == before);
+}
+
+// Allocating for a FILE elsewhere, the import holds each drive it allocates on, taken in letter
+// order before anything is written: one held drive refuses the whole import.
+TEST_F(Commands, AnImportAllocatingElsewhereHoldsEveryDriveItAllocatesOn) {
+  Configuration c = workedExample();
+  c.entry(0, 2) = {"M", "192", "A", "10", "W", "", "", ""};
+  const std::string json = scripting::exportConfiguration(c);
+  testing_support::TempFolder other;
+  const std::string path = (other / "saved.1kr").string();
+  for (char heldDrive : {'A', 'C'}) {
+    SCOPED_TRACE(heldDrive);
+    platform::Dos running(t.machine.folders());
+    platform::DriveLock held;
+    ASSERT_EQ(running.lockDrive(heldDrive, held), platform::DosError::None);
+    const Outcome r = import(json, true, named(path));
+    EXPECT_EQ(r.status, scripting::kCommandFileError);
+    EXPECT_EQ(lines(r.err),
+              faults({std::string("Drive ") + heldDrive +
+                          ": is in use. A configurator or installer is using this drive.",
+                      path + " has not been changed."}));
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(exists("MAINT.191"));
+    EXPECT_FALSE(t.machine.a.exists("MAINT.192"));
+    EXPECT_FALSE(other.exists("saved.1kr"));
+  }
+  std::vector<std::string> locked;
+  drives().hostCalls.openFolder = [&](const char* folder, int flags) {
+    locked.push_back(folder);
+    return platform::systemOpenFolder(folder, flags);
+  };
+  const Outcome r = import(json, true, named(path));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(locked, (Lines{other.path().string(), t.machine.a.path().string(),
+                           t.machine.c.path().string()}));
+  EXPECT_TRUE(exists("MAINT.191"));
+  EXPECT_TRUE(t.machine.a.exists("MAINT.192"));
+}
+
+// Two drives of one folder are one lock: the import does not refuse itself.
+TEST_F(Commands, AnImportAllocatingOnADriveOfItsOwnFolderLocksItOnce) {
+  Configuration c = workedExample();
+  c.entry(0, 2) = {"M", "192", "D", "10", "W", "", "", ""};
+  writeConfiguration(c);
+  platform::Dos::Folders folders = t.machine.folders();
+  folders[3] = t.machine.c.path();  // D: is C:'s folder
+  platform::Dos sameFolder(folders);
+  std::istringstream in(scripting::exportConfiguration(c));
+  scripting::ImportOptions options{"-", {}, true, password(), &in};
+  std::ostringstream out, err;
+  EXPECT_EQ(scripting::importCommand(sameFolder, options, out, err), 0) << err.str();
+  EXPECT_TRUE(exists("MAINT.191"));
+  EXPECT_TRUE(exists("MAINT.192"));
 }
 
 // ---- the password ----

@@ -119,11 +119,12 @@ TEST(TwoWriters, TheSecondIsRefusedUntouchedAndTheFirstOnesFileIsWhole) {
     EXPECT_EQ(second.status,
               test.second == Writer::Screens ? flow::kExitFailed : scripting::kCommandFileError);
     const std::string configFile = (c / "CONFIG.1KR").string();
-    EXPECT_EQ(second.said + second.err, test.second == Writer::Screens
-                                            ? "Another configurator is using this drive."
-                                            : "krvacon: Another configurator is using this drive.\n"
-                                              "krvacon: " +
-                                                  configFile + " has not been changed.\n");
+    EXPECT_EQ(second.said + second.err,
+              test.second == Writer::Screens
+                  ? "A configurator or installer is using this drive."
+                  : "krvacon: A configurator or installer is using this drive.\n"
+                    "krvacon: " +
+                        configFile + " has not been changed.\n");
     EXPECT_TRUE(before == after) << "the refused writer touched the drive";
 
     EXPECT_EQ(first.status,

@@ -192,6 +192,21 @@ TEST_F(DosDrives, OwnCreatesRenamesAndDeletesAreSeenAtOnceAndOthersFilesAfterARe
   ASSERT_EQ(dos.remove("B.DAT"), DosError::None);
   EXPECT_EQ(dos.fileLength("B.DAT", bytes), DosError::FileNotFound);
   EXPECT_EQ(hostNames(c.path()), std::set<std::string>{});
+  // A name deleted is free at once: the length alone would not show a listing that kept it.
+  ASSERT_EQ(dos.create("D.DAT", file), DosError::None);
+  ASSERT_EQ(file.close(), DosError::None);
+  EXPECT_EQ(dos.rename("D.DAT", "B.DAT"), DosError::None);
+  ASSERT_EQ(dos.remove("B.DAT"), DosError::None);
+
+  // A name another program deleted is free too, for a rename onto it.
+  c.write("GONE.DAT", "deleted by another program");
+  c.write("MINE.DAT", "mine");
+  dos.rereadFolders();
+  EXPECT_EQ(dos.fileLength("GONE.DAT", bytes), DosError::None);
+  fs::remove(c / "GONE.DAT");
+  EXPECT_EQ(dos.rename("MINE.DAT", "GONE.DAT"), DosError::None);
+  EXPECT_EQ(c.read("GONE.DAT"), "mine");
+  ASSERT_EQ(dos.remove("GONE.DAT"), DosError::None);
 
   c.write("other.dat", "made by another program");
   dos.rereadFolders();
@@ -214,6 +229,14 @@ TEST(DosListing, ADriveWhoseFolderGoesAwayIsNotReadyAtOnce) {
   fs::remove_all(outer / "d");
   EXPECT_EQ(dos.fileLength("D:MAINT.191", bytes), DosError::DriveNotReady);
   EXPECT_EQ(dos.fileLength("D:OTHER.191", bytes), DosError::DriveNotReady);
+  DosFile file;
+  bool created = false;
+  for (std::string_view name : {"D:MAINT.191", "D:OTHER.191"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(dos.openRead(name, file), DosError::DriveNotReady);
+    EXPECT_EQ(dos.openOrCreate(name, file, created), DosError::DriveNotReady);
+    EXPECT_EQ(dos.createNew(name, file), DosError::DriveNotReady);
+  }
   fs::create_directory(outer / "d");  // another diskette
   EXPECT_EQ(dos.fileLength("D:MAINT.191", bytes), DosError::FileNotFound);
 }
@@ -673,6 +696,176 @@ TEST_F(DosDrives, ReadOnlyDiskIsWriteProtected) {
   std::string bytes;
   ASSERT_EQ(dos.readFile("A:THERE.TXT", bytes), DosError::None);
   EXPECT_EQ(bytes, "readable");
+}
+
+// Another program acting on the drive between the check of a rename and the rename itself, or,
+// on a file system that has no rename that refuses to replace, between its link and its unlink:
+// no file is ever lost to it.
+TEST(DosRename, AFileThatTakesEitherNameMeanwhileIsNeverLost) {
+  struct Case {
+    const char* what;
+    bool withoutTheFlag;
+    bool takesTheNewName;  // else it puts a new file under the old name
+    const char* renamed;   // what CONFIG.OLD holds afterwards
+    const char* left;      // and CONFIG.1KR; null for none
+  };
+  const Case cases[] = {
+      {"one step, the new name taken", false, true, "another program's", "the old configuration"},
+      {"one step, the old name replaced", false, false, "the new configuration", nullptr},
+      {"link and unlink, the new name taken", true, true, "another program's",
+       "the old configuration"},
+      {"link and unlink, the old name replaced in between", true, false, "the old configuration",
+       "the new configuration"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    TempFolder c;
+    c.write("CONFIG.1KR", "the old configuration");
+    Dos::Folders folders;
+    folders[2] = c.path();
+    Dos dos(folders);
+    auto replaceOld = [&] {
+      c.write("NEW.TMP", "the new configuration");
+      fs::rename(c / "NEW.TMP", c / "CONFIG.1KR");
+    };
+    dos.faultHook = [&](FileOp op, const DosName&) {
+      if (op == FileOp::Rename && t.takesTheNewName) c.write("CONFIG.OLD", "another program's");
+      if (op == FileOp::Rename && !t.takesTheNewName && !t.withoutTheFlag) replaceOld();
+      return DosError::None;
+    };
+    if (t.withoutTheFlag) {
+      dos.hostCalls.renameat2 = [](int, const char*, int, const char*, unsigned) {
+        errno = EINVAL;
+        return -1;
+      };
+      dos.hostCalls.link = [&](const char* from, const char* to) {
+        const int rc = ::link(from, to);
+        if (rc == 0 && !t.takesTheNewName) replaceOld();
+        return rc;
+      };
+    }
+    EXPECT_EQ(dos.rename("CONFIG.1KR", "CONFIG.OLD"),
+              t.takesTheNewName ? DosError::FileExists : DosError::None);
+    EXPECT_EQ(c.read("CONFIG.OLD"), t.renamed);
+    if (t.left)
+      EXPECT_EQ(c.read("CONFIG.1KR"), t.left);
+    else
+      EXPECT_FALSE(c.exists("CONFIG.1KR"));
+  }
+}
+
+TEST_F(DosDrives, CreateNewNeverTouchesAFileOfTheName) {
+  uint64_t bytes = 0;
+  EXPECT_EQ(dos.fileLength("NEW.TMP", bytes), DosError::FileNotFound);  // the listing is read
+  c.write("new.tmp", "made since");                                     // in another case
+  c.write("LATE.TMP", "made since");
+  DosFile file;
+  EXPECT_EQ(dos.createNew("LATE.TMP", file), DosError::FileExists);
+  EXPECT_EQ(c.read("LATE.TMP"), "made since");
+  dos.rereadFolders();
+  EXPECT_EQ(dos.createNew("NEW.TMP", file), DosError::FileExists);
+  EXPECT_EQ(c.read("new.tmp"), "made since");
+  TempFolder outside;
+  fs::create_symlink(outside / "target", c / "LINK.TMP");
+  EXPECT_EQ(dos.createNew("LINK.TMP", file), DosError::FileExists);
+  EXPECT_FALSE(outside.exists("target"));
+  ASSERT_EQ(dos.createNew("FRESH.TMP", file), DosError::None);
+  EXPECT_EQ(file.append("x"), DosError::None);
+  EXPECT_EQ(file.close(), DosError::None);
+  EXPECT_EQ(c.read("FRESH.TMP"), "x");
+}
+
+TEST_F(DosDrives, AnOwnNameIsLookedAtWithoutFollowingALink) {
+  c.write("CONFIG.1KR", "the configuration");
+  c.write("PLAIN.DAT", "");
+  fs::create_symlink("CONFIG.1KR", c / "CONFIG.UT1");
+  fs::create_directory(c / "FOLDER");
+  ASSERT_EQ(::mkfifo((c / "PIPE").c_str(), 0666), 0);
+  const std::pair<const char*, DosError> cases[] = {
+      {"PLAIN.DAT", DosError::None},         {"NONE.DAT", DosError::FileNotFound},
+      {"CONFIG.UT1", DosError::LinkRefused}, {"FOLDER", DosError::Folder},
+      {"PIPE", DosError::NotAFile},          {"D:PLAIN.DAT", DosError::DriveNotReady},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(dos.probeOwnName(name), expected) << name;
+}
+
+// The free space comes from one system call that a test can fail: the callers must say so.
+TEST_F(DosDrives, FreeSpaceThatCannotBeReadIsAnError) {
+  uint64_t bytes = 0;
+  EXPECT_EQ(dos.freeSpace('C', bytes), DosError::None);
+  dos.hostCalls.statvfs = [](const char*, struct statvfs*) {
+    errno = EIO;
+    return -1;
+  };
+  EXPECT_EQ(dos.freeSpace('C', bytes), DosError::DeviceIo);
+  EXPECT_EQ(dos.freeSpace('B', bytes), DosError::DriveNotReady);
+}
+
+// A lock that cannot be taken is never taken for no lock: it is refused with the reason, unless
+// the user asked to go on without it, and then nothing is held and the reason stays to be said.
+TEST(DriveLocks, ALockThatCannotBeTakenIsRefusedWithItsReason) {
+  struct Case {
+    const char* what;
+    HostCalls calls;
+    const char* reason;
+  };
+  HostCalls noLocks;
+  noLocks.flock = [](int, int) {
+    errno = ENOLCK;
+    return -1;
+  };
+  HostCalls noAccess;
+  noAccess.openFolder = [](const char*, int) {
+    errno = EACCES;
+    return -1;
+  };
+  const Case cases[] = {{"ENOLCK", noLocks, "the file system takes no locks"},
+                        {"EACCES", noAccess, "access denied"}};
+  TempFolder c;
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    DriveLock lock;
+    EXPECT_EQ(lock.take(c.path(), t.calls), DosError::NotLocked);
+    EXPECT_FALSE(lock.held());
+    EXPECT_EQ(lock.failure(), t.reason);
+    EXPECT_EQ(lockRefusal("Drive C:", lock),
+              std::string("Drive C: cannot be locked: ") + t.reason + ".");
+    EXPECT_EQ(lock.take(c.path(), t.calls, true), DosError::None);
+    EXPECT_FALSE(lock.held());
+    EXPECT_EQ(lockWarning("Drive C:", lock),
+              std::string("Drive C: is not locked: ") + t.reason + ".");
+  }
+  DriveLock first, second;
+  ASSERT_EQ(first.take(c.path()), DosError::None);
+  EXPECT_TRUE(first.held());
+  EXPECT_TRUE(first.covers(c.path() / "."));
+  EXPECT_EQ(second.take(c.path(), {}, true), DosError::InUse);  // never gone on past a holder
+  EXPECT_EQ(second.failure(), "");
+  // No folder: nothing to lock, and nothing to write there either.
+  EXPECT_EQ(second.take(c.path() / "gone"), DosError::DriveNotReady);
+  EXPECT_FALSE(second.held());
+  EXPECT_EQ(second.failure(), "");
+}
+
+// The one switch both programs read to go on without a lock that cannot be taken.
+TEST(DriveLocks, KorvaUnlockedSetTo1GoesOnWithoutALockThatCannotBeTaken) {
+  const char* const name = "KORVA_UNLOCKED";
+  const char* saved = std::getenv(name);
+  const std::string before = saved ? saved : "";
+  const std::pair<const char*, bool> cases[] = {
+      {nullptr, false}, {"", false}, {"0", false}, {"1", true}};
+  for (const auto& [value, goesOn] : cases) {
+    SCOPED_TRACE(value ? value : "(not set)");
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+    EXPECT_EQ(Dos::fromEnvironment().goOnUnlocked, goesOn);
+  }
+  if (saved)
+    ::setenv(name, before.c_str(), 1);
+  else
+    ::unsetenv(name);
 }
 
 }  // namespace

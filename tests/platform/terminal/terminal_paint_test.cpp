@@ -6,219 +6,14 @@
 #include <vector>
 
 #include "platform/pc/cp437.h"
+#include "tests/platform/terminal/ansi_terminal.h"
 
 namespace platform {
 namespace {
 
-// A terminal of the ANSI kind, enough to replay what the painter sends: cursor moves, erases
-// (in the current background where the entry says bce, in the default colours elsewhere),
-// repeats, SGR and UTF-8 text, and a wrap at the right margin that waits for the next character
-// where the entry says xenl and otherwise happens at once, scrolling at the bottom. Whatever it
-// does not know fails the test.
-class AnsiTerminal {
- public:
-  struct Cell {
-    std::string glyph = "?";
-    int foreground = -1;  // -1: the terminal's default colour
-    int background = -1;
-    bool bold = false, blink = false, reverse = false;
-  };
-
-  AnsiTerminal(bool bce, bool xenl) : bce_(bce), xenl_(xenl) { cells_.assign(25 * 80, Cell{}); }
-
-  void feed(const std::string& bytes) {
-    for (size_t i = 0; i < bytes.size();) {
-      auto b = static_cast<unsigned char>(bytes[i]);
-      if (b == 0x1b) {
-        i = escape(bytes, i + 1);
-      } else if (b == '\r') {
-        column_ = 1, pending_ = false, ++i;
-      } else if (b == '\n') {
-        row_ = std::min(row_ + 1, 25), pending_ = false, ++i;
-      } else if (b == '\b') {
-        column_ = std::max(column_ - 1, 1), pending_ = false, ++i;
-      } else if (b == 0x0e || b == 0x0f) {
-        ++i;  // character sets: only the normal one is used
-      } else if (b < 0x20) {
-        ADD_FAILURE() << "control character " << int(b);
-        ++i;
-      } else {
-        size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        put(bytes.substr(i, length));
-        i += length;
-      }
-    }
-  }
-
-  const Cell& at(int row, int column) const { return cells_[(row - 1) * 80 + column - 1]; }
-  int row() const { return row_; }
-  int column() const { return column_; }
-
- private:
-  void put(const std::string& glyph) {
-    if (pending_) {
-      column_ = 1, row_ = std::min(row_ + 1, 25), pending_ = false;
-    }
-    last_ = glyph;
-    Cell& cell = cells_[(row_ - 1) * 80 + column_ - 1];
-    cell = pen_;
-    cell.glyph = glyph;
-    if (column_ < 80) {
-      ++column_;
-    } else if (xenl_) {
-      pending_ = true;
-    } else if (row_ < 25) {
-      column_ = 1, ++row_;
-    } else {
-      column_ = 1;
-      cells_.erase(cells_.begin(), cells_.begin() + 80);
-      cells_.resize(25 * 80, Cell{" "});
-    }
-  }
-
-  void erase(int row, int first, int last) {
-    for (int c = first; c <= last; ++c) {
-      Cell& cell = cells_[(row - 1) * 80 + c - 1];
-      cell = Cell{" "};
-      if (bce_) cell.background = pen_.background;
-    }
-  }
-
-  size_t escape(const std::string& bytes, size_t i) {
-    if (i >= bytes.size()) return i;
-    if (bytes[i] == '(') return i + 2;  // designate a character set
-    if (bytes[i] == 'M') {              // reverse index
-      row_ = std::max(row_ - 1, 1), pending_ = false;
-      return i + 1;
-    }
-    if (bytes[i] != '[') {
-      ADD_FAILURE() << "unknown escape " << bytes.substr(i, 4);
-      return i + 1;
-    }
-    ++i;
-    std::vector<int> p;
-    int value = -1;
-    while (i < bytes.size() && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';')) {
-      if (bytes[i] == ';') {
-        p.push_back(value);
-        value = -1;
-      } else {
-        value = (value < 0 ? 0 : value * 10) + (bytes[i] - '0');
-      }
-      ++i;
-    }
-    p.push_back(value);
-    auto n = [&](size_t k, int otherwise) { return k < p.size() && p[k] >= 0 ? p[k] : otherwise; };
-    char final = bytes[i];
-    switch (final) {
-      case 'H':
-        row_ = n(0, 1), column_ = n(1, 1);
-        break;
-      case 'A':
-        row_ = std::max(row_ - n(0, 1), 1);
-        break;
-      case 'B':
-        row_ = std::min(row_ + n(0, 1), 25);
-        break;
-      case 'C':
-        column_ = std::min(column_ + n(0, 1), 80);
-        break;
-      case 'D':
-        column_ = std::max(column_ - n(0, 1), 1);
-        break;
-      case 'G':
-        column_ = n(0, 1);
-        break;
-      case 'd':
-        row_ = n(0, 1);
-        break;
-      case 'K':
-        erase(row_, column_, 80);
-        break;
-      case 'J':
-        if (n(0, 0) == 2) {
-          for (int r = 1; r <= 25; ++r) erase(r, 1, 80);
-        } else {
-          erase(row_, column_, 80);
-          for (int r = row_ + 1; r <= 25; ++r) erase(r, 1, 80);
-        }
-        break;
-      case 'b':
-        for (int k = 0; k < n(0, 1); ++k) put(last_);
-        return i + 1;
-      case 'm':
-        for (size_t k = 0; k < p.size(); ++k) sgr(p[k] < 0 ? 0 : p[k]);
-        return i + 1;
-      default:
-        ADD_FAILURE() << "unknown control sequence ending in " << final;
-    }
-    pending_ = false;
-    return i + 1;
-  }
-
-  void sgr(int code) {
-    if (code == 0) {
-      pen_ = Cell{};
-    } else if (code == 1) {
-      pen_.bold = true;
-    } else if (code == 5) {
-      pen_.blink = true;
-    } else if (code == 7) {
-      pen_.reverse = true;
-    } else if (code >= 30 && code <= 37) {
-      pen_.foreground = code - 30;
-    } else if (code >= 40 && code <= 47) {
-      pen_.background = code - 40;
-    } else if (code == 10) {
-      // the primary font
-    } else if (code == 39) {
-      pen_.foreground = -1;
-    } else if (code == 49) {
-      pen_.background = -1;
-    } else {
-      ADD_FAILURE() << "unknown SGR " << code;
-    }
-  }
-
-  bool bce_;
-  bool xenl_;
-  std::vector<Cell> cells_;
-  Cell pen_;
-  std::string last_ = " ";
-  int row_ = 1;
-  int column_ = 1;
-  bool pending_ = false;
-};
-
-// The PC's colour numbers in ANSI order.
-constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// What a cell of the PC must look like on the terminal: its glyph, and on a colour terminal its
-// two colours as seen (after reverse video), never the terminal's defaults; without colour,
-// reverse video for anything on a background.
-std::string expectedLook(uint8_t ch, uint8_t attribute, bool colour) {
-  std::string glyph;
-  cp437::appendUtf8(glyph, cp437::toUnicode(ch));
-  int fg = attribute & 7, bg = (attribute >> 4) & 7;
-  std::string look =
-      glyph + ((attribute & 8) ? " bold" : "") + ((attribute & 0x80) ? " blink" : "");
-  // A blank's foreground is not seen (an erase leaves it to the terminal).
-  if (colour)
-    return look + " " + (glyph == " " ? "*" : std::to_string(kAnsi[fg])) + "/" +
-           std::to_string(kAnsi[bg]);
-  bool normal = fg == 7 && bg == 0;
-  return look + (!normal && bg != 0 ? " reverse" : "");
-}
-
-std::string shownLook(const AnsiTerminal::Cell& cell, bool colour) {
-  std::string look = cell.glyph + (cell.bold ? " bold" : "") + (cell.blink ? " blink" : "");
-  if (colour) {
-    int fg = cell.reverse ? cell.background : cell.foreground;
-    int bg = cell.reverse ? cell.foreground : cell.background;
-    return look + " " + (cell.glyph == " " ? "*" : std::to_string(fg)) + "/" + std::to_string(bg);
-  }
-  return look + (cell.reverse ? " reverse" : "");
-}
+using emulator::AnsiTerminal;
+using emulator::expectedLook;
+using emulator::shownLook;
 
 // Screens one after another, as a program changes them: a coloured panel on a terminal that
 // shows anything at first, a message line, a few cells, a field blanked, a banner on a cleared
@@ -264,54 +59,177 @@ std::vector<TextScreen> screens() {
   s.setAttribute(attr::Normal);
   s.newLine();
   all.push_back(s);
+
+  // Questions written line after line until the screen scrolls, a line at a time and by three.
+  for (int i = 1; i <= 26; ++i) {
+    s.writeLine("User USER" + std::to_string(i) + " minidisk 191: C:USER" + std::to_string(i) +
+                ".191");
+    if (i >= 23 && i != 25) all.push_back(s);
+  }
+  s.writeLine("Do you want to allocate the space now? Y/N");
+  s.writeLine("");
+  s.writeLine("");
+  all.push_back(s);
+
+  // A panel whose middle rows move up under a fixed head and foot, then a list blanked in the
+  // middle of its rows.
+  s.clear();
+  s.writeAt(1, 1, "HEAD OF THE PANEL");
+  for (int row = 3; row <= 22; ++row)
+    s.writeAt(row, 3, "entry " + std::to_string(row) + std::string(40, '.') + " end");
+  s.writeAt(25, 1, "F3=End");
+  all.push_back(s);
+  for (int row = 3; row <= 20; ++row)
+    s.writeAt(row, 3, "entry " + std::to_string(row + 2) + std::string(40, '.') + " end");
+  s.writeAt(21, 3, "new entry 21");
+  s.writeAt(22, 3, std::string(60, ' '));
+  all.push_back(s);
+  for (int row = 3; row <= 20; ++row) s.writeAt(row, 12, std::string(30, ' '));
+  all.push_back(s);
   return all;
 }
 
 class TerminalPaint : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(TerminalPaint, TerminalShowsEveryScreenInItsColours) {
+void showEveryScreen(const TerminalCapabilities& caps, int rows);
+
+// Replays what the painter sends for each screen and the cursor move after it.
+struct Replay {
   TerminalCapabilities caps;
-  if (!terminfoCapabilities(GetParam(), caps)) GTEST_SKIP() << "no terminfo entry";
-  AnsiTerminal terminal(caps.bce, caps.xenl);
-  // Where writing it would scroll the terminal, the bottom right cell is left as it is.
-  auto leftAlone = [&](int row, int column) {
-    return caps.am && !caps.xenl && row == 25 && column == 80;
-  };
-  TerminalPainter painter(caps, true);
-  int step = 0;
-  for (const TextScreen& screen : screens()) {
-    SCOPED_TRACE("screen " + std::to_string(++step));
+  AnsiTerminal terminal;
+  TerminalPainter painter;
+  explicit Replay(const TerminalCapabilities& c, int rows = 25)
+      : caps(c), terminal(c.bce, c.xenl, rows), painter(c, true) {
+    painter.setTerminalRows(rows);
+  }
+  bool cornerLeftAlone() const { return caps.am && !caps.xenl; }
+  std::string show(const TextScreen& screen) {
     std::string out;
     painter.paint(screen, out);
     painter.moveCursor(screen.cursorRow(), screen.cursorColumn(), out);
     terminal.feed(out);
-    for (int row = 1; row <= 25; ++row) {
-      for (int column = 1; column <= 80; ++column) {
-        if (leftAlone(row, column)) continue;
-        ASSERT_EQ(
-            shownLook(terminal.at(row, column), caps.colour),
-            expectedLook(screen.at(row, column).ch, screen.at(row, column).attribute, caps.colour))
-            << "row " << row << ", column " << column << "\n"
-            << screen.dump();
-      }
-    }
-    EXPECT_EQ(terminal.row(), screen.cursorRow());
-    EXPECT_EQ(terminal.column(), screen.cursorColumn());
+    return out;
+  }
+  std::string difference(const TextScreen& screen) const {
+    return emulator::firstDifference(terminal, screen, caps.colour, cornerLeftAlone());
+  }
+};
+
+// On a terminal of 25 rows and on a larger one, where the screen takes the top 25 rows: there a
+// line feed on the 25th row does not scroll, a deleted line brings a row in from below, and the
+// scrolling region is put back to the whole terminal.
+TEST_P(TerminalPaint, TerminalShowsEveryScreenInItsColours) {
+  TerminalCapabilities caps;
+  if (!terminfoCapabilities(GetParam(), caps)) GTEST_SKIP() << "no terminfo entry";
+  for (int rows : {25, 40}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    showEveryScreen(caps, rows);
+  }
+}
+
+void showEveryScreen(const TerminalCapabilities& caps, int rows) {
+  Replay replay(caps, rows);
+  int step = 0;
+  for (const TextScreen& screen : screens()) {
+    SCOPED_TRACE("screen " + std::to_string(++step));
+    replay.show(screen);
+    ASSERT_EQ(replay.difference(screen), "") << screen.dump();
+    EXPECT_EQ(replay.terminal.problems(), std::vector<std::string>());
+    EXPECT_EQ(replay.terminal.row(), screen.cursorRow());
+    EXPECT_EQ(replay.terminal.column(), screen.cursorColumn());
 
     std::string again;
-    painter.paint(screen, again);
+    replay.painter.paint(screen, again);
     EXPECT_EQ(again, "") << "nothing changed";
   }
+  // Where the program has no screen of its own, rows scrolled off would stay in the
+  // terminal's scrollback.
+  if (!caps.alternateScreen) {
+    EXPECT_EQ(replay.terminal.scrolledOff(), 0);
+  }
+  EXPECT_EQ(replay.terminal.scrollingRegion(), std::make_pair(1, rows));
 
   // After forget() everything is sent again, whatever the terminal shows meanwhile.
   AnsiTerminal other(caps.bce, caps.xenl);
   other.feed("garbage");
-  painter.forget();
+  replay.painter.forget();
   std::string out;
-  painter.paint(screens().front(), out);
+  replay.painter.paint(screens().front(), out);
   other.feed(out);
-  EXPECT_EQ(shownLook(other.at(1, 20), caps.colour), expectedLook(' ', attr::Normal, caps.colour));
-  EXPECT_EQ(shownLook(other.at(25, 79), caps.colour), expectedLook('d', 0x04, caps.colour));
+  EXPECT_EQ(
+      emulator::firstDifference(other, screens().front(), caps.colour, replay.cornerLeftAlone()),
+      "");
+}
+
+// The painter's choices where the entries differ, each replayed cell for cell: a blank run
+// inside a row is erased only where the terminal has ECH and erases in black; a screen that
+// scrolled by a line costs the scroll and the new line, not the 24 rows moved, where the
+// terminal can scroll without filling its scrollback (on its alternate screen, or by deleting
+// a line).
+TEST(TerminalPaintChoices, EraseAndScrollWhereTheEntryOffersThem) {
+  struct Case {
+    const char* terminal;
+    bool erasesCharacters;  // ECH, and erasing leaves black
+    bool scrolls;
+  };
+  for (const Case& c : {Case{"xterm-256color", true, true}, Case{"linux", true, true},
+                        Case{"tmux-256color", false, true}, Case{"vt100", false, false}}) {
+    SCOPED_TRACE(c.terminal);
+    TerminalCapabilities caps;
+    if (!terminfoCapabilities(c.terminal, caps)) continue;
+    Replay replay(caps);
+    TextScreen s;
+    for (int row = 1; row <= 25; ++row)
+      s.putCharacters(row, 1, "line " + std::to_string(row) + " " + std::string(60, '-') + "|");
+    replay.show(s);
+    ASSERT_EQ(replay.difference(s), "");
+
+    s.putCharacters(10, 10, std::string(30, ' '));
+    std::string erase = replay.show(s);
+    ASSERT_EQ(replay.difference(s), "");
+    EXPECT_EQ(erase.find("\x1b[30X") != std::string::npos, c.erasesCharacters) << erase;
+
+    s.setCursor(25, 80);
+    s.write("x");  // past the corner: the screen scrolls up a row
+    s.writeAt(25, 1, "the new row");
+    std::string scrolled = replay.show(s);
+    ASSERT_EQ(replay.difference(s), "") << s.dump();
+    EXPECT_EQ(replay.terminal.problems(), std::vector<std::string>());
+    // Without erasing in black the new row's 80 cells are all written.
+    if (c.scrolls) {
+      EXPECT_LT(scrolled.size(), 140u) << scrolled;
+    }
+  }
+}
+
+// A repeat is only for a character sent as one byte: a run of box characters in UTF-8 is
+// written out in full, and the terminal shows every cell of it.
+TEST(TerminalPaintChoices, LongRunsOfBoxCharactersOnATerminalThatRepeats) {
+  TerminalCapabilities caps;
+  if (!terminfoCapabilities("xterm-256color", caps)) GTEST_SKIP() << "no terminfo entry";
+  ASSERT_FALSE(caps.rep.empty());
+  for (bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "ASCII");
+    TerminalPainter painter(caps, utf8);
+    AnsiTerminal terminal(caps.bce, caps.xenl);
+    TextScreen s;
+    s.putCharacters(3, 5, cp437::fromUtf8(std::string(40 * 3, ' ')));
+    std::string box;
+    for (int i = 0; i < 40; ++i) box += "═";
+    s.putCharacters(3, 5, cp437::fromUtf8(box));
+    s.putCharacters(4, 5, std::string(40, '-'));
+    std::string out;
+    painter.paint(s, out);
+    terminal.feed(out);
+    EXPECT_EQ(terminal.problems(), std::vector<std::string>());
+    for (int column = 5; column < 45; ++column) {
+      ASSERT_EQ(terminal.at(3, column).glyph, utf8 ? "═" : std::string(1, cp437::toAscii(0xCD)))
+          << "column " << column;
+      ASSERT_EQ(terminal.at(4, column).glyph, "-") << "column " << column;
+    }
+    EXPECT_EQ(terminal.at(3, 45).glyph, " ");
+    EXPECT_LT(out.find("b"), out.size()) << "the ASCII run is repeated";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalPaint,

@@ -1,0 +1,300 @@
+// The installer and the configurator meeting on one C:. The first writer is held at a step of its
+// writing (through its DOS layer's fault hook) while the second starts: the second is refused
+// before it has touched anything and says so, the first finishes and says so, and no file is lost.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "configurator/config/writer.h"
+#include "configurator/flow/configurator.h"
+#include "configurator/scripting/json_schema.h"
+#include "configurator/scripting/scripting.h"
+#include "installer/installer.h"
+#include "installer/unattended.h"
+#include "tests/configurator/config/file_images.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using platform::DosError;
+using platform::FileOp;
+using testing_support::TempFolder;
+
+enum class Writer { Configurator, Import, InstallerScreens, InstallerRun };
+
+const char* nameOf(Writer w) {
+  switch (w) {
+    case Writer::Configurator:
+      return "the configurator";
+    case Writer::Import:
+      return "an import";
+    case Writer::InstallerScreens:
+      return "the installer's screens";
+    case Writer::InstallerRun:
+      return "the installer's run";
+  }
+  return "";
+}
+
+bool isInstaller(Writer w) {
+  return w == Writer::InstallerScreens || w == Writer::InstallerRun;
+}
+
+std::map<std::string, std::string> snapshot(const TempFolder& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    files[entry.path().filename().string()] = folder.read(entry.path().filename().string());
+  return files;
+}
+
+platform::Dos::Folders onlyC(const TempFolder& c) {
+  platform::Dos::Folders folders;
+  folders[2] = c.path();
+  return folders;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string said;  // the screen's first rows, or what a command printed on both streams
+};
+
+std::string screenSays(const platform::TextScreen& screen) {
+  std::string said;
+  for (int row = 1; row <= 2; ++row) {
+    std::string text = screen.rowText(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (!text.empty()) said += text + "\n";
+  }
+  return said;
+}
+
+// The configurator from the title to END, with the system files missing and written all the same.
+constexpr std::string_view kConfiguratorEnd = "{Enter}{Enter}quartz{Enter}6{Enter}yn";
+// The installer's list: the instructions, CONFIG.1KR renamed to CONFIG.OLD, Enter.
+constexpr std::string_view kInstallerRename = "{Enter}{F2}config.old{Enter}{Enter}";
+
+Outcome runWriter(Writer writer, const TempFolder& c, platform::FaultHook hook = nullptr,
+                  std::string_view keys = "", bool allocate = false, std::string file = "",
+                  std::string json = "") {
+  platform::Dos dos(onlyC(c));
+  dos.faultHook = std::move(hook);
+  Outcome outcome;
+  std::ostringstream out, err;
+  switch (writer) {
+    case Writer::Configurator: {
+      platform::MemoryPc pc(std::move(dos));
+      pc.keys(keys.empty() ? kConfiguratorEnd : keys);
+      try {
+        outcome.status = flow::runConfigurator(pc);
+      } catch (const platform::ScriptExhausted&) {
+        // It went on as if alone: the status stays -1.
+      }
+      outcome.said = screenSays(pc.screen());
+      return outcome;
+    }
+    case Writer::Import: {
+      if (json.empty()) {
+        config::Configuration imported = config_testing::defaults();
+        imported.processorControlOption = "Y";
+        json = scripting::exportConfiguration(imported);
+      }
+      std::istringstream in(json);
+      scripting::ImportOptions options{
+          "-", {file, nullptr}, allocate, [] { return std::optional<std::string>("QUARTZ"); }, &in};
+      outcome.status = scripting::importCommand(dos, options, out, err);
+      break;
+    }
+    case Writer::InstallerScreens: {
+      platform::MemoryPc pc(std::move(dos));
+      pc.keys(kInstallerRename);
+      try {
+        outcome.status = installer::Installer(pc).run();
+      } catch (const platform::ScriptExhausted&) {
+      }
+      outcome.said = screenSays(pc.screen());
+      return outcome;
+    }
+    case Writer::InstallerRun: {
+      installer::Answers answers;
+      answers.rename = {"CONFIG.1KR=CONFIG.OLD"};
+      answers.saveAll = true;
+      outcome.status = installer::runInstallation(dos, answers, "korva-installer", out, err);
+      break;
+    }
+  }
+  outcome.said = out.str() + err.str();
+  return outcome;
+}
+
+// Where each writer is held while the other starts: the configurator's writers at the flush of
+// the work file, the installer's screens at the rename, its run at the batch file's creation.
+bool holdsHere(Writer w, FileOp op, const platform::DosName& name) {
+  switch (w) {
+    case Writer::Configurator:
+    case Writer::Import:
+      return op == FileOp::Sync && name.fileName() == "CONFIG.UT1";
+    case Writer::InstallerScreens:
+      return op == FileOp::Rename && name.fileName() == "CONFIG.1KR";
+    case Writer::InstallerRun:
+      return op == FileOp::Create && name.base == "TKRVALC";
+  }
+  return false;
+}
+
+// What a refused writer says, and its status.
+Outcome refused(Writer w, const TempFolder& c) {
+  const std::string inUse = "A configurator or installer is using this drive.";
+  switch (w) {
+    case Writer::Configurator:
+      return {flow::kExitFailed, inUse + "\n"};
+    case Writer::Import:
+      return {scripting::kCommandFileError, "krvacon: " + inUse +
+                                                "\nkrvacon: " + (c / "CONFIG.1KR").string() +
+                                                " has not been changed.\n"};
+    case Writer::InstallerScreens:
+      return {installer::kDriveHeld, inUse + "\nNothing on the C disk was changed.\n"};
+    case Writer::InstallerRun:
+      return {installer::kDriveHeld, "korva-installer: " + inUse +
+                                         "\nkorva-installer: Nothing on the C disk was changed.\n"};
+  }
+  return {};
+}
+
+TEST(WritersOfOneDrive, AnInstallerAndAConfiguratorNeverWriteAtOnce) {
+  const struct {
+    Writer first, second;
+  } cases[] = {
+      {Writer::InstallerScreens, Writer::Configurator},
+      {Writer::InstallerRun, Writer::Configurator},
+      {Writer::Configurator, Writer::InstallerScreens},
+      {Writer::Configurator, Writer::InstallerRun},
+      {Writer::Import, Writer::InstallerScreens},
+      {Writer::Import, Writer::InstallerRun},
+      {Writer::InstallerScreens, Writer::Import},
+      {Writer::InstallerRun, Writer::Import},
+      {Writer::InstallerScreens, Writer::InstallerRun},
+      {Writer::InstallerRun, Writer::InstallerScreens},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(std::string(nameOf(test.first)) + ", then " + nameOf(test.second));
+    TempFolder c;
+    const std::string original = config::encodeConfiguration(config_testing::defaults());
+    c.write("CONFIG.1KR", original);
+    std::string meant;  // the work file the configurator's writer has just written
+    std::map<std::string, std::string> before, after;
+    Outcome second;
+    bool raced = false;
+    auto hold = [&](FileOp op, const platform::DosName& name) {
+      if (!raced && holdsHere(test.first, op, name)) {
+        raced = true;
+        if (c.exists("CONFIG.UT1")) meant = c.read("CONFIG.UT1");
+        before = snapshot(c);
+        second = runWriter(test.second, c);
+        after = snapshot(c);
+      }
+      return DosError::None;
+    };
+    const Outcome first = runWriter(test.first, c, hold);
+
+    EXPECT_TRUE(raced);
+    if (!raced) continue;
+    const Outcome expected = refused(test.second, c);
+    EXPECT_EQ(second.status, expected.status);
+    EXPECT_EQ(second.said, expected.said);
+    EXPECT_TRUE(before == after) << "the refused writer touched the drive";
+
+    EXPECT_FALSE(c.exists("CONFIG.UT1"));
+    if (isInstaller(test.first)) {
+      EXPECT_EQ(first.status, 0) << first.said;
+      EXPECT_EQ(first.said, test.first == Writer::InstallerRun
+                                ? "korva-installer: wrote " + (c / "TKRVALC.BAT").string() + "\n"
+                                : "");
+      EXPECT_TRUE(c.read("CONFIG.OLD") == original);
+      EXPECT_FALSE(c.exists("CONFIG.1KR"));
+      EXPECT_TRUE(c.read("TKRVALC.BAT").starts_with("LOADEX TKRVADD2\r\n"));
+      EXPECT_FALSE(c.exists("TKRVALC.TMP"));
+    } else {
+      EXPECT_EQ(first.status,
+                test.first == Writer::Configurator ? flow::kExitWritten : scripting::kCommandDone)
+          << first.said;
+      EXPECT_FALSE(meant.empty());
+      EXPECT_TRUE(c.read("CONFIG.1KR") == meant);
+      EXPECT_FALSE(c.exists("CONFIG.OLD"));
+      EXPECT_FALSE(c.exists("TKRVALC.BAT"));
+    }
+  }
+}
+
+// END allocating a minidisk file on C: and an import allocating on C: for a FILE elsewhere: the
+// one that comes second is refused before it has allocated or written anything, so that neither
+// removes or reports a file the other made.
+TEST(WritersOfOneDrive, AnImportAllocatingForAFileElsewhereAndEndOnThatDriveNeverMeet) {
+  // From the menu: user MAINT with minidisk 191 of 100 blocks on C:, then END, which asks to
+  // allocate it (Y) and whether to go back to the configurator (N).
+  const std::string endAllocating =
+      "{Enter}{Enter}quartz{Enter}3{Enter}{Enter}maint{Tab}openup{Tab}1024{Enter}2{Enter}{Enter}"
+      "191c100{Tab}w{Enter}{F3}6{Enter}ynyn";
+  config::Configuration imported = config_testing::defaults();
+  imported.entry(0, 0) = {config::padTo("MAINT", 8), "MPW", "1024", "", "", "", "", ""};
+  imported.entry(0, 1) = {"M", "191", "C", "100", "W", "", "", ""};
+  const std::string json = scripting::exportConfiguration(imported);
+  auto holdAtAllocation = [](const platform::DosName& name, FileOp op) {
+    return op == FileOp::Allocate && name.fileName() == "MAINT.191";
+  };
+  for (Writer first : {Writer::Configurator, Writer::Import}) {
+    SCOPED_TRACE(nameOf(first));
+    TempFolder c, elsewhere;
+    c.write("CONFIG.1KR", config::encodeConfiguration(config_testing::defaults()));
+    const std::string file = (elsewhere / "other.1kr").string();
+    Outcome second;
+    std::map<std::string, std::string> before, after;
+    bool raced = false;
+    auto hold = [&](FileOp op, const platform::DosName& name) {
+      if (!raced && holdAtAllocation(name, op)) {
+        raced = true;
+        before = snapshot(c);
+        second = first == Writer::Configurator
+                     ? runWriter(Writer::Import, c, nullptr, "", true, file, json)
+                     : runWriter(Writer::Configurator, c, nullptr, endAllocating);
+        after = snapshot(c);
+      }
+      return DosError::None;
+    };
+    const Outcome done = first == Writer::Configurator
+                             ? runWriter(Writer::Configurator, c, hold, endAllocating)
+                             : runWriter(Writer::Import, c, hold, "", true, file, json);
+    EXPECT_TRUE(raced);
+    if (!raced) continue;
+    EXPECT_TRUE(before == after) << "the refused writer touched C:";
+    EXPECT_EQ(std::filesystem::file_size(c / "MAINT.191"), 51200u);
+    if (first == Writer::Configurator) {
+      EXPECT_EQ(second.status, scripting::kCommandFileError);
+      EXPECT_EQ(second.said,
+                "krvacon: Drive C: is in use. A configurator or installer is using "
+                "this drive.\nkrvacon: " +
+                    file + " has not been changed.\n");
+      EXPECT_FALSE(elsewhere.exists("other.1kr"));
+      EXPECT_EQ(done.status, flow::kExitWritten) << done.said;
+    } else {
+      EXPECT_EQ(second.status, flow::kExitFailed);
+      EXPECT_EQ(second.said, "A configurator or installer is using this drive.\n");
+      EXPECT_EQ(done.status, scripting::kCommandDone) << done.said;
+      EXPECT_NE(done.said.find("C:MAINT.191 allocated: 100 blocks\n"), std::string::npos)
+          << done.said;
+      EXPECT_NE(done.said.find(file + " written\n"), std::string::npos);
+      // What the import wrote names a file that is there.
+      platform::Dos dos(onlyC(c));
+      std::ostringstream out, err;
+      scripting::checkCommand(dos, scripting::CheckOptions{{file, nullptr}, false}, out, err);
+      EXPECT_EQ((out.str() + err.str()).find("does not exist"), std::string::npos)
+          << out.str() << err.str();
+    }
+  }
+}
+
+}  // namespace
