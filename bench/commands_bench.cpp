@@ -5,13 +5,9 @@
 //
 //   commands_bench [-n RUNS] [FOLDER]   (default: 15 runs, in a new folder under /tmp)
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,33 +18,12 @@
 #include "bench/bench_configuration.h"
 #include "bench/measure.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the command with its output thrown away; the wall time in milliseconds, or -1.
 double run(const std::vector<std::string>& command, const fs::path& folder) {
-  std::vector<char*> argv;
-  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = -1;
-  int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return -1;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  auto end = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return -1;
-  return std::chrono::duration<double, std::milli>(end - start).count();
+  return bench::runCommand(command, folder);
 }
 
 using bench::median;

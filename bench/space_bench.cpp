@@ -103,10 +103,13 @@ int benchFolder(const std::filesystem::path& folder) {
 
   double minidisk = median(
       [&] {
-        int result = commit::allocation::Done;
-        commit::allocateMinidiskFile(dos, "C:BENCH.191", 512, kMinidiskBlocks, result);
+        commit::NewNames newNames;
+        char drive = 0;
+        const bool done = commit::allocateMinidiskFile(dos, "C:BENCH.191", 512, kMinidiskBlocks,
+                                                       newNames) == commit::Allocation::Done &&
+                          newNames.flush(dos, drive) == platform::DosError::None;
         std::filesystem::remove(folder / "BENCH.191");
-        return result == commit::allocation::Done;
+        return done;
       },
       failed);
   double minidiskReference = median(

@@ -339,7 +339,9 @@ std::string LeastBytes::cells(const Shown& from, const TextScreen& after, bool p
     }
   }
 
-  // After an erase the cursor has stayed where it began: on to the next change, or the end.
+  // After an erase the cursor has stayed where it began: on to the next change, or the end. The
+  // erase's step (its count in `n`) is kept with the state it leads to; one that ends the
+  // search is kept past the states, and finishFrom points there.
   auto afterErase = [&](int from_q, int through, int value, Step step) {
     auto [row, column] = position(from_q, 0);
     int next = nextChanged[through];
@@ -352,16 +354,13 @@ std::string LeastBytes::cells(const Shown& from, const TextScreen& after, bool p
       }
       return;
     }
-    Step s = step;
-    s.n = step.n;
     relax(index(next, 0, normal),
-          value + moveCost(row, column, next / kColumns + 1, next % kColumns + 1), s);
+          value + moveCost(row, column, next / kColumns + 1, next % kColumns + 1), step);
     int rowStart = next / kColumns * kColumns;
     if (rowStart > from_q)
-      relax(index(rowStart, 0, normal), value + moveCost(row, column, next / kColumns + 1, 1), s);
+      relax(index(rowStart, 0, normal), value + moveCost(row, column, next / kColumns + 1, 1),
+            step);
   };
-  // Erase steps remember where they land through their target state; for the finish, the
-  // erase is found in the extra steps. Their `n` holds the count; `previous` the state.
 
   for (int q = 0; q <= kCells; ++q) {
     for (int where : {2, 1, 0}) {  // the moves out of 2 and 1 land on 0 at the same q

@@ -24,6 +24,7 @@
 #include "installer/installer.h"
 #include "installer/options.h"
 #include "platform/cli/control_escape.h"
+#include "platform/cli/line_output.h"
 #include "platform/terminal/terminal_pc.h"
 
 int main(int argc, char** argv) {
@@ -33,12 +34,13 @@ int main(int argc, char** argv) {
   // Before anything else, so that --help or a mistyped option touches neither a file nor the
   // terminal.
   installer::Subcommand subcommand;
+  platform::LineStream err;  // standard error, each message line in one write
   const platform::command_line::Parsed parsed = installer::parseCommandLine(
-      name, platform::command_line::arguments(argc, argv), std::cout, std::cerr, &subcommand);
+      name, platform::command_line::arguments(argc, argv), std::cout, err, &subcommand);
   if (parsed.exitNow) return parsed.exitStatus;
   if (subcommand) {
     platform::Dos drives = platform::Dos::fromEnvironment();
-    return subcommand(drives, std::cout, std::cerr);
+    return subcommand(drives, std::cout, err);
   }
 
   std::optional<std::filesystem::path> batchFile;

@@ -67,14 +67,15 @@ layer(configurator/flow
       SYSTEM cstdio filesystem iostream)
 layer(configurator/flow/main.cpp
       MAY configurator/scripting/command_line.h platform/cli/password_prompt.h
-          platform/cli/core_dump.h platform/cli/control_escape.h platform/terminal/terminal_pc.h)
+          platform/cli/core_dump.h platform/cli/control_escape.h platform/cli/line_output.h
+          platform/terminal/terminal_pc.h)
 
 # ---- The installer ----
 layer(installer
       MAY installer platform/pc platform/dos platform/cli/command_line.h
           platform/cli/control_escape.h build_settings.h
       SYSTEM CLI/CLI.hpp cstdio filesystem iostream)
-layer(installer/main.cpp MAY platform/terminal/terminal_pc.h)
+layer(installer/main.cpp MAY platform/cli/line_output.h platform/terminal/terminal_pc.h)
 
 # ---- Tests, benchmarks and fuzz targets: any of the project (the benchmarks the tests' helpers
 # too), any system header ----

@@ -11,19 +11,19 @@ namespace {
 using config::Configuration;
 namespace device = config::device;
 
-void startCheck(forms::Forms& forms, std::string_view banner, int column) {
-  forms.showBanner(banner, column);
-  forms.screen().setCursor(3, 1);
+const EndStep& stepOf(EndCheck check) {
+  for (const EndStep& step : kEndSteps)
+    if (step.check == check) return step;
+  return kEndSteps[0];
 }
 
-bool printAll(forms::Forms& forms, const std::vector<Finding>& findings) {
-  for (const Finding& finding : findings) forms.screen().writeLine(finding.line);
-  return !findings.empty();
+bool noAutologUser(const Configuration& configuration) {
+  return configuration.setting(config::setting::autologUserId) == config::kNoId;
 }
 
 }  // namespace
 
-std::vector<Finding> linkProblems(const Configuration& configuration) {
+std::vector<Finding> linkProblems(const platform::Dos&, const Configuration& configuration) {
   std::vector<Finding> lines;
   for (int slot = 0; slot < config::kUserSlots; ++slot) {
     if (!configuration.slotUsed(slot)) continue;
@@ -36,13 +36,13 @@ std::vector<Finding> linkProblems(const Configuration& configuration) {
       lines.push_back(Finding{"User " + configuration.userId(slot) + " links to " +
                                   link[device::ownerUserId] + " " +
                                   link[device::ownerVirtualAddress] + " which does not exist",
-                              slot, e, -1, device::ownerUserId});
+                              configuration.devicePlace(slot, e, device::ownerUserId)});
     }
   }
   return lines;
 }
 
-std::vector<Finding> addressProblems(const Configuration& configuration) {
+std::vector<Finding> addressProblems(const platform::Dos&, const Configuration& configuration) {
   std::vector<Finding> lines;
   for (int slot = 0; slot < config::kUserSlots; ++slot) {
     if (!configuration.slotUsed(slot)) continue;
@@ -60,70 +60,73 @@ std::vector<Finding> addressProblems(const Configuration& configuration) {
       const int field =
           configuration.isLink(slot, e) ? device::linkVirtualAddress : device::virtualAddress;
       lines.push_back(
-          Finding{"User " + configuration.userId(slot) + conflict + std::string(address), slot, e,
-                  -1, field});
+          Finding{"User " + configuration.userId(slot) + conflict + std::string(address),
+                  configuration.devicePlace(slot, e, field)});
     }
   }
   return lines;
 }
 
 bool autologUserDefined(const Configuration& configuration) {
-  const std::string& autolog = configuration.setting(config::setting::autologUserId);
-  return autolog == std::string(8, ' ') ||
-         config::findUser(configuration, autolog) != config::kNone;
+  return noAutologUser(configuration) ||
+         config::findUser(configuration, configuration.setting(config::setting::autologUserId)) !=
+             config::kNone;
 }
 
-std::string autologProblem(const Configuration& configuration) {
-  return "AUTOLOG user " + configuration.setting(config::setting::autologUserId) +
-         " does not exist";
+std::vector<Finding> autologProblems(const platform::Dos&, const Configuration& configuration) {
+  if (autologUserDefined(configuration)) return {};
+  return {Finding{
+      "AUTOLOG user " + configuration.setting(config::setting::autologUserId) + " does not exist",
+      Configuration::settingPlace(config::setting::autologUserId)}};
 }
 
 std::vector<Finding> endFindings(const platform::Dos& dos, const Configuration& configuration) {
   std::vector<Finding> all;
   for (const EndStep& step : kEndSteps) {
-    std::vector<Finding> found;
-    switch (step.check) {
-      case EndCheck::SystemFiles:
-        found = systemFileProblems(dos, configuration);
-        break;
-      case EndCheck::Links:
-        found = linkProblems(configuration);
-        break;
-      case EndCheck::DeviceAddresses:
-        found = addressProblems(configuration);
-        break;
-      case EndCheck::AutologUser:
-        if (!autologUserDefined(configuration))
-          found.push_back(
-              Finding{autologProblem(configuration), -1, 0, config::setting::autologUserId});
-        break;
+    for (Finding& finding : step.find(dos, configuration)) {
+      finding.mayPassOver = !step.returnQuestion.empty();
+      all.push_back(std::move(finding));
     }
-    for (Finding& finding : found) finding.mayPassOver = !step.returnQuestion.empty();
-    all.insert(all.end(), found.begin(), found.end());
   }
   return all;
 }
 
+bool showEndStep(forms::Forms& forms, const EndStep& step, const Configuration& configuration) {
+  // Without an autolog user there is nothing to verify, and no banner.
+  if (step.check == EndCheck::AutologUser && noAutologUser(configuration)) return false;
+  if (step.check == EndCheck::SystemFiles) {
+    bool found = false;
+    searchSystemFiles(forms, configuration, found);
+    return found;
+  }
+  forms.showBanner(step.banner, step.bannerColumn);
+  platform::TextScreen& screen = forms.screen();
+  const bool last = step.returnQuestion.empty();
+  if (!last) screen.setCursor(3, 1);
+  const std::vector<Finding> findings = step.find(forms.pc().dos(), configuration);
+  if (findings.empty()) return false;
+  if (last) {
+    forms.showMessage(findings.front().line);
+    screen.writeAt(3, 1, forms::kPressEnterForMenu);
+    forms.waitForEnter();
+    forms.clearMessage();
+    screen.clear();
+    return true;
+  }
+  for (const Finding& finding : findings) screen.writeLine(finding.line);
+  return true;
+}
+
 bool validateLinks(forms::Forms& forms, const Configuration& configuration) {
-  startCheck(forms, " VALIDATING USER LINKS ", 28);
-  return printAll(forms, linkProblems(configuration));
+  return showEndStep(forms, stepOf(EndCheck::Links), configuration);
 }
 
 bool validateDeviceAddresses(forms::Forms& forms, const Configuration& configuration) {
-  startCheck(forms, " VALIDATING DEVICE ADDRESSES ", 25);
-  return printAll(forms, addressProblems(configuration));
+  return showEndStep(forms, stepOf(EndCheck::DeviceAddresses), configuration);
 }
 
 bool verifyAutologUser(forms::Forms& forms, const Configuration& configuration) {
-  if (configuration.setting(config::setting::autologUserId) == std::string(8, ' ')) return true;
-  forms.showBanner(" VERIFYING AUTOLOG USER ", 28);
-  if (autologUserDefined(configuration)) return true;
-  forms.showMessage(autologProblem(configuration));
-  forms.screen().writeAt(3, 1, forms::kPressEnterForMenu);
-  forms.waitForEnter();
-  forms.clearMessage();
-  forms.screen().clear();
-  return false;
+  return !showEndStep(forms, stepOf(EndCheck::AutologUser), configuration);
 }
 
 }  // namespace commit

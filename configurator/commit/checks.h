@@ -12,47 +12,62 @@
 
 namespace commit {
 
-// END's checks of the configuration as a whole, in END's order. Each but the last lists what it
-// finds and asks whether to return to the configurator: the user may pass over it.
-enum class EndCheck { SystemFiles, Links, DeviceAddresses, AutologUser };
-struct EndStep {
-  EndCheck check;
-  std::string_view returnQuestion;  // empty: END cannot go on past a finding
-};
-inline constexpr EndStep kEndSteps[] = {
-    {EndCheck::SystemFiles, "File(s) not found. Return to the Configurator? Y/N"},
-    {EndCheck::Links, "Link errors. Return to Configurator? Y/N"},
-    {EndCheck::DeviceAddresses, "Address conflicts. Return to Configurator? Y/N"},
-    {EndCheck::AutologUser, ""},
-};
-
-// One thing END's checks find, for anything that reports them without a screen.
+// One thing END's checks find, for the screens and for anything that reports them without one.
 struct Finding {
   std::string line;          // as END prints it
-  int slot = -1;             // the user concerned, or -1 (config::kNone)
-  int entry = 0;             // the device concerned, or 0
-  int setting = -1;          // the system setting concerned, or -1
-  int field = -1;            // the device's field concerned (config::device), or -1
+  config::Place place;       // the value concerned; a place without a value when none is
   bool mayPassOver = false;  // END asks whether to go on, and the user may
 };
 
-// The findings of the checks below, in slot and entry order.
-std::vector<Finding> linkProblems(const config::Configuration& configuration);
-std::vector<Finding> addressProblems(const config::Configuration& configuration);
+// The findings of each check, in slot and entry order, without a screen or a question. The system
+// files are looked for on `dos`; the other checks do not touch it.
+std::vector<Finding> systemFileProblems(const platform::Dos& dos,
+                                        const config::Configuration& configuration);
+std::vector<Finding> linkProblems(const platform::Dos& dos,
+                                  const config::Configuration& configuration);
+std::vector<Finding> addressProblems(const platform::Dos& dos,
+                                     const config::Configuration& configuration);
+std::vector<Finding> autologProblems(const platform::Dos& dos,
+                                     const config::Configuration& configuration);
+
+// END's checks of the configuration as a whole, in END's order: each under its banner, with what
+// it finds. Each but the last lists its findings and asks whether to return to the configurator:
+// the user may pass over them.
+enum class EndCheck { SystemFiles, Links, DeviceAddresses, AutologUser };
+struct EndStep {
+  EndCheck check;
+  std::string_view banner;
+  int bannerColumn;
+  std::vector<Finding> (*find)(const platform::Dos& dos,
+                               const config::Configuration& configuration);
+  std::string_view returnQuestion;  // empty: END cannot go on past a finding
+};
+inline constexpr EndStep kEndSteps[] = {
+    {EndCheck::SystemFiles, " SEARCHING FOR KORVA SYSTEM FILES ", 23, systemFileProblems,
+     "File(s) not found. Return to the Configurator? Y/N"},
+    {EndCheck::Links, " VALIDATING USER LINKS ", 28, linkProblems,
+     "Link errors. Return to Configurator? Y/N"},
+    {EndCheck::DeviceAddresses, " VALIDATING DEVICE ADDRESSES ", 25, addressProblems,
+     "Address conflicts. Return to Configurator? Y/N"},
+    {EndCheck::AutologUser, " VERIFYING AUTOLOG USER ", 28, autologProblems, ""},
+};
+
 // True when there is no autolog user or it is a defined user.
 bool autologUserDefined(const config::Configuration& configuration);
-std::string autologProblem(const config::Configuration& configuration);
 
 // Everything END's checks find, in the order of kEndSteps, the system files on `dos`.
 std::vector<Finding> endFindings(const platform::Dos& dos,
                                  const config::Configuration& configuration);
 
-// Lists every link whose owner has no minidisk at the owner's address. True when one was listed.
+// END's screen of one step. The system files are looked for one by one, with the question of a
+// drive that is not ready; the last step says what it found, waits for ENTER and clears the
+// screen. True when something was found.
+bool showEndStep(forms::Forms& forms, const EndStep& step,
+                 const config::Configuration& configuration);
+
+// The screens of the steps on their own: each lists what it finds; true when it found something.
 bool validateLinks(forms::Forms& forms, const config::Configuration& configuration);
-
-// Lists every minidisk and link at the printer or terminal address. True when one was listed.
 bool validateDeviceAddresses(forms::Forms& forms, const config::Configuration& configuration);
-
 // True when there is no autolog user or it is a defined user. Otherwise says so, waits for
 // ENTER and clears the screen: END cannot go on.
 bool verifyAutologUser(forms::Forms& forms, const config::Configuration& configuration);

@@ -3,6 +3,8 @@
 #include "configurator/commit/checks.h"
 #include "configurator/commit/minidisks.h"
 #include "configurator/commit/write.h"
+#include "configurator/config/files.h"
+#include "platform/dos/dos_name.h"
 
 namespace commit {
 namespace {
@@ -13,9 +15,17 @@ CommitOutcome backToMenu(forms::Forms& forms) {
   return CommitOutcome::ShowMenu;
 }
 
+// The drive CONFIG.1KR is written on: the flush of its folder after the rename makes the names of
+// the new minidisk files there durable too.
+char configDrive() {
+  platform::DosName name;
+  (void)platform::parseDosName(config::kConfigFileName, name);
+  return name.drive;
+}
+
 }  // namespace
 
-CommitOutcome commitConfiguration(forms::Forms& forms, config::Configuration& configuration,
+CommitOutcome commitConfiguration(forms::Forms& forms, const config::Configuration& configuration,
                                   AllocatedFiles* allocated) {
   if (!forms.askYes("Writing configuration file. ARE YOU SURE? Y/N"))
     return CommitOutcome::ResumeMenu;
@@ -25,36 +35,31 @@ CommitOutcome commitConfiguration(forms::Forms& forms, config::Configuration& co
   if (!recordsFit(forms, configuration)) return backToMenu(forms);
 
   for (const EndStep& step : kEndSteps) {
-    bool found = false;
-    switch (step.check) {
-      case EndCheck::SystemFiles:
-        searchSystemFiles(forms, configuration, found);
-        break;
-      case EndCheck::Links:
-        found = validateLinks(forms, configuration);
-        break;
-      case EndCheck::DeviceAddresses:
-        found = validateDeviceAddresses(forms, configuration);
-        break;
-      case EndCheck::AutologUser:
-        // Says so and waits for ENTER itself.
-        if (!verifyAutologUser(forms, configuration)) return CommitOutcome::ShowMenu;
-        break;
-    }
+    const bool found = showEndStep(forms, step, configuration);
+    // The last step has said what it found and waited for ENTER: END cannot go on.
+    if (found && step.returnQuestion.empty()) return CommitOutcome::ShowMenu;
     if (found && forms.askUntilYesOrNo(step.returnQuestion)) return backToMenu(forms);
   }
 
+  // Each new minidisk file is flushed as it is made, and the folders once each when all are
+  // made: the one of CONFIG.1KR by its own rename, or here when it is not written after all.
   bool problemReported = false;
-  allocateMinidisks(forms, configuration, problemReported, allocated);
+  NewNames newNames;
+  allocateMinidisks(forms, configuration, problemReported, allocated, &newNames);
+  flushNewNames(forms, newNames, problemReported, configDrive());
   if (problemReported) {
     forms.showMessage("Return to the Configurator? Y/N");
     if (forms.readYesOrNo()) {
       forms.clearMessage();
+      flushNewNames(forms, newNames, problemReported);
       return backToMenu(forms);
     }
   }
 
-  if (!writeConfiguration(forms, configuration)) return backToMenu(forms);
+  if (!writeConfiguration(forms, configuration)) {
+    flushNewNames(forms, newNames, problemReported);
+    return backToMenu(forms);
+  }
   return CommitOutcome::Written;
 }
 

@@ -15,7 +15,7 @@ enum class CommitOutcome {
 
 // The minidisk files allocated on the way are added to `allocated` when given, whether or not
 // the configuration is then written: they stay on the disk either way.
-CommitOutcome commitConfiguration(forms::Forms& forms, config::Configuration& configuration,
+CommitOutcome commitConfiguration(forms::Forms& forms, const config::Configuration& configuration,
                                   AllocatedFiles* allocated = nullptr);
 
 }  // namespace commit

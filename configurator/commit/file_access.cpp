@@ -5,7 +5,7 @@
 namespace commit {
 namespace {
 
-constexpr uint64_t kBlockBytes = 512;
+using config::kBlockBytes;
 
 // A length that is an odd multiple of 256 bytes counts as the smaller number of blocks: a file
 // half a block short of a minidisk's size is then reported as too small and offered for
@@ -27,6 +27,24 @@ FileProbe probeFile(const platform::Dos& dos, std::string_view name) {
   return {FileState::Found, nearestBlocks(bytes)};
 }
 
+FileProbe probeOf(const FileCheck& check) {
+  switch (check.result) {
+    case FileAccess::Found:
+      return {FileState::Found, check.blocks};
+    case FileAccess::NotFound:
+      return {FileState::NotFound, 0, check.error};
+    case FileAccess::Ignored:
+      break;
+  }
+  return {FileState::DriveNotReady, 0, platform::DosError::DriveNotReady};
+}
+
+std::string driveNotReadyLine(std::string_view name) {
+  const std::string_view fileName = config::trimRight(name);
+  return "Drive " + std::string(fileName.substr(0, 1)) + " not ready for file " +
+         std::string(fileName);
+}
+
 FileCheck checkFileAccess(forms::Forms& forms, std::string_view name, bool& problemReported) {
   const std::string_view fileName = config::trimRight(name);
   for (;;) {
@@ -37,8 +55,7 @@ FileCheck checkFileAccess(forms::Forms& forms, std::string_view name, bool& prob
     if (probe.state == FileState::NotFound) return {FileAccess::NotFound, 0, probe.error};
 
     platform::TextScreen& screen = forms.screen();
-    screen.writeLine("Drive " + std::string(fileName.substr(0, 1)) + " not ready for file " +
-                     std::string(fileName));
+    screen.writeLine(driveNotReadyLine(fileName));
     screen.writeLine("Do you wish to ignore this file/drive? - Y/N");
     if (forms.readYesOrNo()) return {FileAccess::Ignored, 0};
   }

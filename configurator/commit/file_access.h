@@ -2,6 +2,7 @@
 // Does a DOS file exist, and how large is it?
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "configurator/forms/forms.h"
@@ -26,6 +27,12 @@ struct FileProbe {
 
 // The same test without any question: a drive that is not ready is only reported as such.
 FileProbe probeFile(const platform::Dos& dos, std::string_view name);
+
+// What a check on the screen found, as the probe it rests on; an ignored drive is not ready.
+FileProbe probeOf(const FileCheck& check);
+
+// "Drive D not ready for file D:KN.1KR", the name without its trailing blanks.
+std::string driveNotReadyLine(std::string_view name);
 
 // Opens the file for reading (the name without its trailing blanks). A drive that is not ready
 // leads to the question "Do you wish to ignore this file/drive? - Y/N" on the plain screen.

@@ -1,7 +1,6 @@
 #include "configurator/commit/minidisks.h"
 
-#include "configurator/commit/allocate.h"
-#include "configurator/commit/file_access.h"
+#include <cctype>
 
 namespace commit {
 namespace {
@@ -10,8 +9,7 @@ using config::device::blockCount;
 using config::device::changedMark;
 using config::device::driveId;
 using config::device::virtualAddress;
-
-constexpr uint32_t kBlockBytes = 512;
+using Fit = MinidiskFile::Fit;
 
 void printHeading(platform::TextScreen& screen, const config::Configuration& configuration,
                   int slot, const config::Entry& minidisk, bool& problemReported) {
@@ -31,7 +29,63 @@ std::string systemFileLine(const std::string& file, platform::DosError error) {
   return "File " + file + " not found";
 }
 
+// The screen's line for a failed allocation, made from its words.
+std::string allocationLine(Allocation outcome) {
+  std::string line(allocationWords(outcome));
+  line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+  switch (outcome) {
+    case Allocation::CannotCreate:
+      return line;
+    case Allocation::DiskFull:
+      return line + " for allocation.";
+    case Allocation::NotReady:
+      return line + ". Do you wish to retry?";
+    default:
+      return line + ". Do you wish to retry? Y/N";
+  }
+}
+
 }  // namespace
+
+std::optional<Finding> systemFileProblem(const config::Configuration& configuration, int index,
+                                         const FileProbe& probe) {
+  const std::string& file = configuration.setting(index);
+  const config::Place place = config::Configuration::settingPlace(index);
+  switch (probe.state) {
+    case FileState::Found:
+      break;
+    case FileState::NotFound:
+      return Finding{systemFileLine(file, probe.error), place};
+    case FileState::DriveNotReady:
+      return Finding{driveNotReadyLine(file), place};
+  }
+  return std::nullopt;
+}
+
+std::vector<Finding> systemFileProblems(const platform::Dos& dos,
+                                        const config::Configuration& configuration) {
+  std::vector<Finding> lines;
+  for (int index : kSearchedSystemFiles)
+    if (std::optional<Finding> problem =
+            systemFileProblem(configuration, index, probeFile(dos, configuration.setting(index))))
+      lines.push_back(std::move(*problem));
+  return lines;
+}
+
+void searchSystemFiles(forms::Forms& forms, const config::Configuration& configuration,
+                       bool& problemReported) {
+  const EndStep& step = kEndSteps[0];
+  static_assert(kEndSteps[0].check == EndCheck::SystemFiles);
+  forms.showBanner(step.banner, step.bannerColumn);
+  platform::TextScreen& screen = forms.screen();
+  screen.writeLine(" ");
+  for (int index : kSearchedSystemFiles) {
+    // A drive that is not ready has been said with its question already.
+    const FileCheck check = checkFileAccess(forms, configuration.setting(index), problemReported);
+    if (check.result != FileAccess::NotFound) continue;
+    screen.writeLine(systemFileProblem(configuration, index, probeOf(check))->line);
+  }
+}
 
 uint32_t requestedBlocks(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -51,27 +105,26 @@ std::string minidiskFileName(const config::Configuration& configuration, int slo
          minidisk[virtualAddress];
 }
 
-std::vector<Finding> systemFileProblems(const platform::Dos& dos,
-                                        const config::Configuration& configuration) {
-  std::vector<Finding> lines;
-  for (int index : kSearchedSystemFiles) {
-    const std::string& file = configuration.setting(index);
-    const std::string_view name = config::trimRight(file);
-    const FileProbe probe = probeFile(dos, file);
-    switch (probe.state) {
-      case FileState::Found:
-        break;
-      case FileState::NotFound:
-        lines.push_back(Finding{systemFileLine(file, probe.error), -1, 0, index});
-        break;
-      case FileState::DriveNotReady:
-        lines.push_back(Finding{
-            "Drive " + std::string(name.substr(0, 1)) + " not ready for file " + std::string(name),
-            -1, 0, index});
-        break;
-    }
+Fit MinidiskFile::fit() const {
+  switch (probe.state) {
+    case FileState::NotFound:
+      return Fit::Missing;
+    case FileState::DriveNotReady:
+      return Fit::DriveNotReady;
+    case FileState::Found:
+      break;
   }
-  return lines;
+  if (probe.blocks < requested) return Fit::Smaller;
+  if (probe.blocks > requested) return Fit::Larger;
+  return Fit::Right;
+}
+
+MinidiskFile minidiskFileOf(const config::Configuration& configuration, int slot, int entry) {
+  return MinidiskFile{slot,
+                      entry,
+                      minidiskFileName(configuration, slot, entry),
+                      requestedBlocks(configuration.entry(slot, entry)[blockCount]),
+                      {}};
 }
 
 std::vector<MinidiskFile> minidiskFiles(const platform::Dos& dos,
@@ -81,11 +134,7 @@ std::vector<MinidiskFile> minidiskFiles(const platform::Dos& dos,
     if (!configuration.slotUsed(slot)) continue;
     for (int e = config::kFirstDevice; e <= config::kLastDevice; ++e) {
       if (!configuration.isMinidisk(slot, e)) continue;
-      MinidiskFile file{slot,
-                        e,
-                        minidiskFileName(configuration, slot, e),
-                        requestedBlocks(configuration.entry(slot, e)[blockCount]),
-                        {}};
+      MinidiskFile file = minidiskFileOf(configuration, slot, e);
       file.probe = probeFile(dos, file.name);
       files.push_back(std::move(file));
     }
@@ -95,106 +144,94 @@ std::vector<MinidiskFile> minidiskFiles(const platform::Dos& dos,
 
 std::string minidiskFileProblem(const config::Configuration& configuration,
                                 const MinidiskFile& file) {
-  if (file.right()) return "";
   const config::Entry& minidisk = configuration.entry(file.slot, file.entry);
   const std::string about = "User " + configuration.userId(file.slot) + " minidisk " +
                             minidisk[virtualAddress] + ": " + file.name;
   const std::string requested = " the " + std::to_string(file.requested) + " blocks requested";
-  switch (file.probe.state) {
-    case FileState::NotFound:
+  const std::string blocks = " has " + std::to_string(file.probe.blocks) + " blocks, ";
+  switch (file.fit()) {
+    case Fit::Right:
+      return "";
+    case Fit::Missing:
       return about + " does not exist";
-    case FileState::DriveNotReady:
+    case Fit::DriveNotReady:
       return about + ": drive " + minidisk[driveId] + " not ready";
-    case FileState::Found:
+    case Fit::Smaller:
+      return about + blocks + "fewer than" + requested;
+    case Fit::Larger:
       break;
   }
-  const std::string blocks = " has " + std::to_string(file.probe.blocks) + " blocks, ";
-  if (file.probe.blocks < file.requested) return about + blocks + "fewer than" + requested;
   return about + blocks + "more than" + requested + " (a minidisk file is never made smaller)";
 }
 
-void searchSystemFiles(forms::Forms& forms, const config::Configuration& configuration,
-                       bool& problemReported) {
-  forms.showBanner(" SEARCHING FOR KORVA SYSTEM FILES ", 23);
-  platform::TextScreen& screen = forms.screen();
-  screen.writeLine(" ");
-  for (int index : kSearchedSystemFiles) {
-    const std::string& file = configuration.setting(index);
-    const FileCheck check = checkFileAccess(forms, file, problemReported);
-    if (check.result != FileAccess::NotFound) continue;
-    screen.writeLine(systemFileLine(file, check.error));
-  }
-}
-
-void allocateMinidisks(forms::Forms& forms, config::Configuration& configuration,
-                       bool& problemReported, AllocatedFiles* allocated) {
+void allocateMinidisks(forms::Forms& forms, const config::Configuration& configuration,
+                       bool& problemReported, AllocatedFiles* allocated, NewNames* newNames) {
   forms.showBanner(" ALLOCATING MINIDISKS ", 29);
   platform::TextScreen& screen = forms.screen();
+  NewNames ownNames;
+  NewNames& names = newNames ? *newNames : ownNames;
   for (int slot = 0; slot < config::kUserSlots; ++slot) {
     if (!configuration.slotUsed(slot)) continue;
     for (int e = config::kFirstDevice; e <= config::kLastDevice; ++e) {
       const config::Entry& minidisk = configuration.entry(slot, e);
       if (!configuration.isMinidisk(slot, e) || minidisk[changedMark] != "C") continue;
 
-      std::string& name = configuration.setting(config::setting::checkedFileName);
-      name = minidiskFileName(configuration, slot, e);
-      const FileCheck check = checkFileAccess(forms, name, problemReported);
-      const uint32_t requested = requestedBlocks(minidisk[blockCount]);
-
-      if (check.result == FileAccess::Ignored) continue;
-      if (check.result == FileAccess::NotFound) {
-        printHeading(screen, configuration, slot, minidisk, problemReported);
-        screen.writeLine("This minidisk file does not exist on the specified disk drive.");
-      } else {
-        if (check.blocks == requested) continue;
-        printHeading(screen, configuration, slot, minidisk, problemReported);
-        if (check.blocks > requested) {
-          screen.writeLine("WARNING - Configurator will not decrease the size of a minidisk file");
-          continue;
-        }
-        screen.writeLine("The actual minidisk file is smaller than the new requested size.");
+      MinidiskFile file = minidiskFileOf(configuration, slot, e);
+      file.probe = probeOf(checkFileAccess(forms, file.name, problemReported));
+      const Fit fit = file.fit();
+      if (fit == Fit::Right || fit == Fit::DriveNotReady) continue;  // not ready: ignored
+      printHeading(screen, configuration, slot, minidisk, problemReported);
+      if (fit == Fit::Larger) {
+        screen.writeLine("WARNING - Configurator will not decrease the size of a minidisk file");
+        continue;
       }
+      screen.writeLine(fit == Fit::Missing
+                           ? "This minidisk file does not exist on the specified disk drive."
+                           : "The actual minidisk file is smaller than the new requested size.");
       screen.writeLine("Do you want to allocate the space now? Y/N");
-      problemReported = true;
-      if (forms.readYesOrNo() && extendMinidisk(forms, name, requested, problemReported) &&
-          allocated) {
-        (check.result == FileAccess::NotFound ? allocated->created : allocated->enlarged)
-            .push_back(name);
-      }
+      if (forms.readYesOrNo() &&
+          extendMinidisk(forms, file.name, file.requested, problemReported, &names) && allocated)
+        (fit == Fit::Missing ? allocated->created : allocated->enlarged).push_back(file.name);
     }
   }
+  if (!newNames) flushNewNames(forms, ownNames, problemReported);
 }
 
 bool extendMinidisk(forms::Forms& forms, std::string_view name, uint32_t blocks,
-                    bool& problemReported) {
+                    bool& problemReported, NewNames* newNames) {
   platform::TextScreen& screen = forms.screen();
+  NewNames ownNames;
   for (;;) {
-    int result = allocation::Done;
     screen.flush();  // reserving the space may take long
-    allocateMinidiskFile(forms.pc().dos(), name, kBlockBytes, blocks, result);
-    if (result == allocation::Done) return true;
+    const Allocation result = allocateMinidiskFile(forms.pc().dos(), name, config::kBlockBytes,
+                                                   blocks, newNames ? *newNames : ownNames);
+    if (result == Allocation::Done) {
+      if (!newNames) flushNewNames(forms, ownNames, problemReported);
+      return true;
+    }
     problemReported = true;
+    // A bad record length cannot happen with 512, and a retry would not help.
+    if (result == Allocation::BadRecordLength) return false;
+    screen.writeLine(allocationLine(result));
     switch (result) {
-      case allocation::CannotCreate:
-        screen.writeLine("Too many files or invalid drive ID");
-        return false;
-      case allocation::DiskFull:
-        screen.writeLine("Insufficient disk space for allocation.");
-        return false;
-      case allocation::NotReady:
-        screen.writeLine("Disk not ready. Do you wish to retry?");
+      case Allocation::NotReady:
+      case Allocation::WriteProtected:
+      case Allocation::OtherError:
         break;
-      case allocation::WriteProtected:
-        screen.writeLine("Disk write protected. Do you wish to retry? Y/N");
-        break;
-      case allocation::OtherError:
-        screen.writeLine("Bad disk, or disk not formatted. Do you wish to retry? Y/N");
-        break;
-      default:  // a bad record length: cannot happen with 512, and retrying would not help
+      default:  // no space, or no name: a retry cannot help
         return false;
     }
     if (!forms.readYesOrNo()) return false;
   }
+}
+
+void flushNewNames(forms::Forms& forms, NewNames& newNames, bool& problemReported, char except) {
+  char drive = 0;
+  const platform::DosError e = newNames.flush(forms.pc().dos(), drive, except);
+  if (e == platform::DosError::None) return;
+  problemReported = true;
+  forms.screen().writeLine("New files on drive " + std::string(1, drive) +
+                           " not confirmed on the disk: " + std::string(platform::describe(e)));
 }
 
 }  // namespace commit

@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "configurator/commit/allocate.h"
 #include "configurator/commit/checks.h"
 #include "configurator/commit/file_access.h"
 #include "configurator/config/configuration.h"
@@ -21,6 +23,11 @@ inline constexpr std::array<int, 5> kSearchedSystemFiles = {
     config::setting::cpNucleusFile, config::setting::cpServicesFile, config::setting::cpMessageFile,
     config::setting::environmentFile, config::setting::personalityFile};
 
+// What END says of system file `index` after looking for it: nothing when it was found, else
+// "File C:KN.1KR not found" or "Drive D not ready for file D:KN.1KR".
+std::optional<Finding> systemFileProblem(const config::Configuration& configuration, int index,
+                                         const FileProbe& probe);
+
 // The size a minidisk asks for: the leading digits of its block count as the screen stores it
 // ("100  "); anything else is 0.
 uint32_t requestedBlocks(std::string_view blockCount);
@@ -28,32 +35,32 @@ uint32_t requestedBlocks(std::string_view blockCount);
 // "D:USERID.VVV": the drive, the USERID up to its first blank and the virtual address.
 std::string minidiskFileName(const config::Configuration& configuration, int slot, int entry);
 
-// ---- The same comparisons without a screen or a question ----
-
-// "File C:KN.1KR not found" for each system file that cannot be found, as END prints it, or
-// "Drive D not ready for file D:KN.1KR".
-std::vector<Finding> systemFileProblems(const platform::Dos& dos,
-                                        const config::Configuration& configuration);
-
 // A minidisk of the configuration and what its drive holds for it.
 struct MinidiskFile {
+  enum class Fit { Right, Missing, Smaller, Larger, DriveNotReady };
+
   int slot = 0;
   int entry = 0;
   std::string name;  // as minidiskFileName
   uint32_t requested = 0;
   FileProbe probe;
-  bool right() const { return probe.state == FileState::Found && probe.blocks == requested; }
+
+  Fit fit() const;
+  bool right() const { return fit() == Fit::Right; }
 };
 
-// Every minidisk of the configuration, changed or not, in slot and entry order.
+// The minidisk at `slot` and `entry`, its file not yet looked at.
+MinidiskFile minidiskFileOf(const config::Configuration& configuration, int slot, int entry);
+// Every minidisk of the configuration, changed or not, in slot and entry order, each file looked
+// at once.
 std::vector<MinidiskFile> minidiskFiles(const platform::Dos& dos,
                                         const config::Configuration& configuration);
 // One line naming the user, the minidisk and what is wrong with its file; empty when it is right.
 std::string minidiskFileProblem(const config::Configuration& configuration,
                                 const MinidiskFile& file);
 
-// Lists every system file that cannot be found under the " SEARCHING FOR KORVA SYSTEM FILES "
-// banner.
+// Lists every system file that cannot be found under the banner END shows, asking about each
+// drive that is not ready whether to ignore it.
 void searchSystemFiles(forms::Forms& forms, const config::Configuration& configuration,
                        bool& problemReported);
 
@@ -65,14 +72,21 @@ struct AllocatedFiles {
 };
 
 // Compares each minidisk stored on the minidisk screen since start-up with its file, and offers
-// to create or enlarge the file. Files are never shrunk. Uses checkedFileName as scratch. Each
-// file allocated is added to `allocated` when given.
-void allocateMinidisks(forms::Forms& forms, config::Configuration& configuration,
-                       bool& problemReported, AllocatedFiles* allocated = nullptr);
+// to create or enlarge the file. Files are never shrunk. Each file allocated is added to
+// `allocated` when given. The folders of new files are left to `newNames` when given, else
+// flushed at the end, once each.
+void allocateMinidisks(forms::Forms& forms, const config::Configuration& configuration,
+                       bool& problemReported, AllocatedFiles* allocated = nullptr,
+                       NewNames* newNames = nullptr);
 
 // Allocates the file to `blocks` 512-byte blocks, reporting failures and asking whether to retry
-// the ones that may go away. True when the file has its size.
+// the ones that may go away. True when the file has its size. A new file's folder is left to
+// `newNames` when given, else flushed at once.
 bool extendMinidisk(forms::Forms& forms, std::string_view name, uint32_t blocks,
-                    bool& problemReported);
+                    bool& problemReported, NewNames* newNames = nullptr);
+
+// Flushes the folders that got new minidisk files, but not that of drive `except` (0 for none).
+// A failure is said on the screen and sets problemReported.
+void flushNewNames(forms::Forms& forms, NewNames& newNames, bool& problemReported, char except = 0);
 
 }  // namespace commit

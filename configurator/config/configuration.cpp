@@ -8,6 +8,12 @@ std::string defaultPassword() {
   return padTo(KRVACON_DEFAULT_PASSWORD, kIdWidth);
 }
 
+std::string paddedId(std::string_view value) {
+  std::string out(value);
+  if (out.size() < kIdWidth) out.resize(kIdWidth, ' ');
+  return out;
+}
+
 std::string padTo(std::string_view text, size_t width) {
   std::string out(text.substr(0, width));
   out.resize(width, ' ');
@@ -36,7 +42,7 @@ void setDefaults(Configuration& c) {
   c.systemSettings[setting::fileConversionProgram] = "C:DATAXFER.EXE";
   c.systemSettings[setting::printerAddress] = "00E";
   c.systemSettings[setting::terminalAddress] = "01F";
-  c.systemSettings[setting::autologUserId] = std::string(8, ' ');
+  c.systemSettings[setting::autologUserId] = kNoId;
   c.processorControlOption = "N";
 }
 
@@ -59,7 +65,7 @@ int Configuration::addDevice(int slot, bool minidisk) {
   for (int e = kFirstDevice; e <= kLastDevice; ++e) {
     Entry& d = entry(slot, e);
     if (!d[device::deviceKind].empty()) continue;
-    int fields = minidisk ? kEntryFields : 5;
+    int fields = minidisk ? kEntryFields : device::kLinkFields + 1;
     for (int f = 0; f < fields; ++f) d[f].clear();
     return e;
   }

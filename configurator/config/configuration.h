@@ -4,19 +4,24 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace config {
 
+inline constexpr int kNone = -1;  // no slot, entry or value
 inline constexpr int kUserSlots = 20;
 inline constexpr int kEntries = 27;  // entry 0 the environment, 1 to 26 minidisks and links
 inline constexpr int kFirstDevice = 1;
 inline constexpr int kLastDevice = 26;
 inline constexpr int kEntryFields = 8;
-// USERIDs and the configurator password are kept blank-padded to this width.
+// USERIDs and the configurator password are kept blank-padded to this width (see paddedToId).
 inline constexpr size_t kIdWidth = 8;
+// Minidisk files are measured and allocated in blocks of this many bytes.
+inline constexpr uint32_t kBlockBytes = 512;
 
+inline constexpr int kSettings = 15;
 // Indices into systemSettings, in the order of the system configuration screen's fields.
 namespace setting {
 inline constexpr int spoolDirectoryDrive = 0;
@@ -34,7 +39,6 @@ inline constexpr int fileConversionProgram = 11;
 inline constexpr int printerAddress = 12;
 inline constexpr int terminalAddress = 13;
 inline constexpr int autologUserId = 14;
-inline constexpr int checkedFileName = 20;  // scratch: the file being checked at END
 }  // namespace setting
 
 // Fields of entry 0, the EnvironmentEntry.
@@ -45,23 +49,64 @@ inline constexpr int storageSize = 2;
 inline constexpr int autoIplEnvironment = 3;
 }  // namespace env
 
+// The device kinds of entries 1 to 26 (field device::deviceKind); a free entry's is empty.
+inline constexpr std::string_view kMinidiskKind = "M";
+inline constexpr std::string_view kLinkKind = "L";
+
 // Fields of entries 1 to 26, the DeviceRecords. Minidisks and links use the fields differently.
 namespace device {
-inline constexpr int deviceKind = 0;  // "M", "L", or empty for a free entry
-// Minidisk ("M")
+inline constexpr int deviceKind = 0;  // kMinidiskKind, kLinkKind, or empty for a free entry
+// Minidisk
 inline constexpr int virtualAddress = 1;
 inline constexpr int driveId = 2;
 inline constexpr int blockCount = 3;
 inline constexpr int accessMode = 4;
 inline constexpr int readSharePassword = 5;
 inline constexpr int writeSharePassword = 6;
-inline constexpr int changedMark = 7;
-// Link ("L")
+inline constexpr int changedMark = 7;  // "C": stored on its screen since start-up; not in the file
+// Link
 inline constexpr int ownerUserId = 1;
 inline constexpr int ownerVirtualAddress = 2;
 inline constexpr int linkVirtualAddress = 3;
 inline constexpr int linkAccessMode = 4;
+// The fields a record holds after the kind: a minidisk's 1 to 6, a link's 1 to 4.
+inline constexpr int kMinidiskFields = writeSharePassword;
+inline constexpr int kLinkFields = linkAccessMode;
 }  // namespace device
+
+// Where a stored value is kept: the values of `Store::SystemSettings` by their index in
+// systemSettings, a user's environment and devices by their field in the entry, the option and
+// the password each alone (value 0).
+enum class Store { SystemSettings, Option, Password, Environment, Minidisk, Link };
+
+// Where a value sits: a system value (slot kNone), a value of a user's environment (entry 0) or
+// of one of the user's devices (entry 1 to 26), by its store and its index there. Value kNone
+// names no value: a place of that kind is only the user's or the device's, or none at all.
+struct Place {
+  Store store = Store::SystemSettings;
+  int slot = kNone;
+  int entry = 0;
+  int value = kNone;
+};
+
+// The values kept blank-padded to kIdWidth wherever they are kept: the USERIDs (a user's, a link's
+// owner, the autolog user) and the configurator password.
+constexpr bool paddedToId(Store store, int value) {
+  switch (store) {
+    case Store::SystemSettings:
+      return value == setting::autologUserId;
+    case Store::Password:
+      return true;
+    case Store::Environment:
+      return value == env::userId;
+    case Store::Link:
+      return value == device::ownerUserId;
+    case Store::Option:
+    case Store::Minidisk:
+      break;
+  }
+  return false;
+}
 
 using Entry = std::array<std::string, kEntryFields>;
 using UserRecord = std::array<Entry, kEntries>;
@@ -79,7 +124,7 @@ inline constexpr std::string_view versionText = "1.00";
 std::string defaultPassword();
 
 struct Configuration {
-  std::array<std::string, 21> systemSettings;
+  std::array<std::string, kSettings> systemSettings;
   std::string processorControlOption;  // "Y" or "N"
   std::string configPassword;          // always 8 characters
   std::array<UserRecord, kUserSlots> userTable;
@@ -89,8 +134,10 @@ struct Configuration {
   bool slotUsed(int slot) const { return !userId(slot).empty(); }
   Entry& entry(int slot, int e) { return userTable[slot][e]; }
   const Entry& entry(int slot, int e) const { return userTable[slot][e]; }
-  bool isMinidisk(int slot, int e) const { return entry(slot, e)[device::deviceKind] == "M"; }
-  bool isLink(int slot, int e) const { return entry(slot, e)[device::deviceKind] == "L"; }
+  bool isMinidisk(int slot, int e) const {
+    return entry(slot, e)[device::deviceKind] == kMinidiskKind;
+  }
+  bool isLink(int slot, int e) const { return entry(slot, e)[device::deviceKind] == kLinkKind; }
 
   std::string& setting(int index) { return systemSettings[index]; }
   const std::string& setting(int index) const { return systemSettings[index]; }
@@ -101,10 +148,23 @@ struct Configuration {
   void deleteUser(int slot);
   // Returns the lowest free device entry (1 to 26) after emptying it for the kind, or -1.
   int addDevice(int slot, bool minidisk);
+
+  // The place of field `field` (config::device) of a minidisk or link; of system setting `index`.
+  Place devicePlace(int slot, int e, int field) const {
+    return {isLink(slot, e) ? Store::Link : Store::Minidisk, slot, e, field};
+  }
+  static Place settingPlace(int index) { return {Store::SystemSettings, kNone, 0, index}; }
 };
 
 // Every default: the system settings, the option, the password; every user slot free.
 void setDefaults(Configuration& configuration);
+
+// A value that paddedToId names, blank-padded to kIdWidth; a longer one is left whole, for the
+// checks to report.
+std::string paddedId(std::string_view value);
+// The blank value of that width: no autolog user.
+inline constexpr std::string_view kNoId = "        ";
+static_assert(kNoId.size() == kIdWidth);
 
 // Pads with blanks or cuts to `width` characters.
 std::string padTo(std::string_view text, size_t width);

@@ -77,7 +77,7 @@ std::vector<Record> user(const Configuration& c, int slot) {
     bool minidisk = c.isMinidisk(slot, e);
     if (!minidisk && !c.isLink(slot, e)) continue;
     Record record(minidisk ? "MDSK " : "LINK ");
-    int fields = minidisk ? device::writeSharePassword : device::linkAccessMode;
+    int fields = minidisk ? device::kMinidiskFields : device::kLinkFields;
     for (int f = 1; f <= fields; ++f) record.value(d[f]).fixed(" ");
     records.push_back(std::move(record));
   }

@@ -100,11 +100,12 @@ class Loader {
       case LINK: {
         if (++device_ > kLastDevice) return tooMany(record);
         Entry& entry = c_.entry(user_, device_);
-        entry[device::deviceKind] = keyword == MDSK ? "M" : "L";
-        int fields = keyword == MDSK ? 6 : 4;
+        const Store store = keyword == MDSK ? Store::Minidisk : Store::Link;
+        entry[device::deviceKind] = keyword == MDSK ? kMinidiskKind : kLinkKind;
+        const int fields = keyword == MDSK ? device::kMinidiskFields : device::kLinkFields;
         for (int f = 1; f <= fields; ++f) {
           if (!tokens.next(value)) break;
-          entry[f] = keyword == LINK && f == device::ownerUserId ? padTo(value, kIdWidth) : value;
+          entry[f] = paddedToId(store, f) ? padTo(value, kIdWidth) : value;
         }
         break;
       }

@@ -90,7 +90,7 @@ bool ownerHasMinidisk(const Configuration& c, std::string_view ownerUserId,
   // Only the first slot with the USERID counts, as USERIDs are unique.
   int owner = findUser(c, ownerUserId);
   if (owner == kNone) return false;
-  for (int e : devicesOfKind(c, owner, "M"))
+  for (int e : devicesOfKind(c, owner, kMinidiskKind))
     if (c.entry(owner, e)[device::virtualAddress] == address) return true;
   return false;
 }

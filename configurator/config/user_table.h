@@ -12,13 +12,11 @@
 
 namespace config {
 
-inline constexpr int kNone = -1;
-
 // The first slot holding this USERID (8 characters, exact), or kNone.
 int findUser(const Configuration& configuration, std::string_view userId);
 // The recorded users' slots, in slot order.
 std::vector<int> usedSlots(const Configuration& configuration);
-// The slot's entries (1 to 26) of one kind, "M" or "L", in entry order.
+// The slot's entries (1 to 26) of one kind, kMinidiskKind or kLinkKind, in entry order.
 std::vector<int> devicesOfKind(const Configuration& configuration, int slot, std::string_view kind);
 int firstFreeSlot(const Configuration& configuration);
 int firstFreeEntry(const Configuration& configuration, int slot);

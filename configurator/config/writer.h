@@ -9,6 +9,7 @@
 #include "configurator/config/configuration.h"
 #include "configurator/config/files.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/write_outcome.h"
 
 namespace config {
 
@@ -30,12 +31,10 @@ inline constexpr std::string_view kValueTooLong =
 // The first value, in the order of the file, whose record would not fit in columns 1 to 79.
 std::optional<ValueTooLong> findValueTooLong(const Configuration& configuration);
 
+// NotConfirmed: the folder could not be flushed, with `error`. Failed: `step` failed with
+// `error`; CONFIG.1KR is as it was, and no work file is left.
 struct FileWrite {
-  enum class Status {
-    Written,       // CONFIG.1KR holds the new configuration, flushed to the disk
-    NotConfirmed,  // the new file is in place, but the folder could not be flushed: `error`
-    Failed,        // `step` failed with `error`; CONFIG.1KR is as it was, no work file is left
-  };
+  using Status = platform::WriteOutcome;
   Status status = Status::Written;
   std::string step;  // "Cannot write CONFIG.UT1", ...
   platform::DosError error = platform::DosError::None;

@@ -9,25 +9,27 @@
 #include "configurator/scripting/command_line.h"
 #include "platform/cli/control_escape.h"
 #include "platform/cli/core_dump.h"
+#include "platform/cli/line_output.h"
 #include "platform/cli/password_prompt.h"
 #include "platform/terminal/terminal_pc.h"
 
 int main(int argc, char** argv) {
   // The configuration's passwords are in memory from the first file read on.
   platform::forbidCoreDumps();
+  platform::LineStream err;  // standard error, each message line in one write
   // Before anything else, so that --help or a mistyped option touches neither a file nor the
   // terminal.
   scripting::Subcommand subcommand;
   const scripting::PasswordSource password = scripting::passwordFromEnvironmentOr(
       [] { return platform::askPasswordOnTerminal("Configurator password: "); });
   const platform::command_line::Parsed parsed = flow::parseCommandLine(
-      platform::command_line::arguments(argc, argv), std::cout, std::cerr, [&](CLI::App& parser) {
+      platform::command_line::arguments(argc, argv), std::cout, err, [&](CLI::App& parser) {
         scripting::addSubcommands(parser, &subcommand, password, &std::cin);
       });
   if (parsed.exitNow) return parsed.exitStatus;
   if (subcommand) {
     platform::Dos drives = platform::Dos::fromEnvironment();
-    return subcommand(drives, std::cout, std::cerr);
+    return subcommand(drives, std::cout, err);
   }
 
   flow::WrittenFiles written;

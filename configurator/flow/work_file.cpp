@@ -3,13 +3,16 @@
 #include <optional>
 
 #include "configurator/commit/file_access.h"
+#include "configurator/config/configuration.h"
 #include "configurator/config/files.h"
 
 namespace flow {
 namespace {
 
-constexpr uint32_t kRecordLength = 512;
-constexpr uint32_t kReservedRecord = 97;  // 97 x 512 = 49,664 bytes, room for the largest file
+// The reservation is written in blocks: the 97th block ends at 49,664 bytes, room for the largest
+// file.
+constexpr uint32_t kRecordLength = config::kBlockBytes;
+constexpr uint32_t kReservedRecord = 97;
 
 platform::DosError writeReservation(const platform::Dos& dos) {
   using platform::DosError;

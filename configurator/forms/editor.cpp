@@ -18,11 +18,6 @@ constexpr std::array<char, 256> kCharacterClass = [] {
   return table;
 }();
 
-// The extended keys the editor knows, by scan code read as a character: Down, Up, Right, Left,
-// Del, Ins, F1 to F10, Shift+Tab. Their place in this string selects the action.
-constexpr std::string_view kExtendedKeys = "PHMKSR;<=>?@ABCD\x0F";
-enum ExtendedIndex { kDown = 0, kUp, kRight, kLeft, kDel, kIns, kF1, kF10 = kF1 + 9, kShiftTab };
-
 constexpr int kIndicatorRow = 25;
 constexpr int kIndicatorColumn = 65;
 
@@ -97,24 +92,25 @@ class FieldEditor {
       if (c == platform::ch::Backspace) return backspace();
       return typeCharacter(c);
     }
-    size_t index = kExtendedKeys.find(static_cast<char>(key.code));
-    if (index == std::string_view::npos) return Step::NextKey;
-    switch (index) {
-      case kDown:
+    namespace scan = platform::scan;
+    switch (key.code) {
+      case scan::Down:
         return nextField();
-      case kUp:
-      case kShiftTab:
+      case scan::Up:
+      case scan::ShiftTab:
         return previousField();
-      case kRight:
+      case scan::Right:
         return cursorRight();
-      case kLeft:
+      case scan::Left:
         return cursorLeft();
-      case kDel:
+      case scan::Del:
         return deleteCharacter();
-      case kIns:
+      case scan::Ins:
         return toggleInsertMode();
       default:
-        return functionKey(static_cast<int>(index) - kF1 + 1);
+        if (key.code >= scan::F1 && key.code <= scan::F10)
+          return functionKey(key.code - scan::F1 + 1);
+        return Step::NextKey;
     }
   }
 

@@ -124,12 +124,4 @@ inline uint8_t capital(uint8_t c) {
   return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
 }
 
-// ---- Field checks ----
-bool checkNameCharacters(std::string_view text);
-bool checkNumber(std::string_view text);
-// A file name, with a drive in front only when it is one of `allowedDrives` ("CD*").
-bool checkFileId(std::string_view text, std::string_view allowedDrives);
-// The first three characters must be hexadecimal digits; the text has at least three.
-bool checkDeviceAddress(std::string_view text);
-
 }  // namespace forms

@@ -2,6 +2,7 @@
 
 #include "configurator/config/user_table.h"
 #include "configurator/forms/forms.h"
+#include "configurator/items/checks.h"
 #include "configurator/items/items.h"
 
 namespace items {
@@ -44,15 +45,15 @@ FieldCheck checkSystemFields(std::span<const std::string> t) {
     if (!isDriveLetter(t[i])) return FieldFailure{i, numbered("Invalid Drive ID in Field", i)};
   // Zero or no digits at all is no count of spool files.
   const std::string& spool = t[setting::maxSpoolFiles];
-  if (!forms::checkNumber(spool) || numberValue(spool) == 0)
+  if (!checkNumber(spool) || numberValue(spool) == 0)
     return FieldFailure{setting::maxSpoolFiles, "Invalid Number in Field 3"};
   for (int i = setting::cpNucleusFile; i <= setting::fileConversionProgram; ++i)
-    if (!forms::checkFileId(t[i], systemSettings().fields[i].drives))
+    if (!checkFileId(t[i], systemSettings().fields[i].drives))
       return FieldFailure{i, numbered("Invalid File ID in Field", i)};
   for (int i : {setting::printerAddress, setting::terminalAddress})
-    if (!forms::checkDeviceAddress(t[i]))
+    if (!checkDeviceAddress(t[i]))
       return FieldFailure{i, numbered("Invalid Device Address in Field", i)};
-  if (!forms::checkNameCharacters(t[setting::autologUserId]))
+  if (!checkNameCharacters(t[setting::autologUserId]))
     return FieldFailure{setting::autologUserId, "Invalid USERID in Field 15"};
   // After all the others: the two addresses must differ as typed.
   if (t[setting::printerAddress] == t[setting::terminalAddress])
@@ -69,7 +70,7 @@ FieldCheck checkOptionFields(std::span<const std::string> t) {
 }
 
 FieldCheck checkPasswordField(std::string_view text) {
-  if (!forms::checkNameCharacters(text)) return FieldFailure{0, "Invalid character/s in password"};
+  if (!checkNameCharacters(text)) return FieldFailure{0, "Invalid character/s in password"};
   return std::nullopt;
 }
 
@@ -83,9 +84,8 @@ FieldCheck checkEnvironmentFields(const config::Configuration& c, int slot,
       return FieldFailure{kUserId, "Duplicate USERID. This ID already exists"};
   if (isBlank(t[kPassword])) return FieldFailure{kPassword, "Please provide password"};
   for (int field = 0; field < kFields; ++field) {
-    if (field == kStorage && !forms::checkNumber(t[field]))
-      return FieldFailure{kStorage, storageMessage};
-    if (!forms::checkNameCharacters(t[field])) return invalidCharacters(field);
+    if (field == kStorage && !checkNumber(t[field])) return FieldFailure{kStorage, storageMessage};
+    if (!checkNameCharacters(t[field])) return invalidCharacters(field);
   }
   const long storage = numberValue(t[kStorage]);
   if (storage > kMaxStorage) return FieldFailure{kStorage, "Size of storage greater than 4096K"};
@@ -96,17 +96,17 @@ FieldCheck checkEnvironmentFields(const config::Configuration& c, int slot,
 FieldCheck checkMinidiskFields(const config::Configuration& c, int slot, int entry,
                                std::span<const std::string> t) {
   enum { kAddress, kDrive, kBlocks, kMode, kReadPassword, kWritePassword };
-  if (!forms::checkDeviceAddress(t[kAddress]))
+  if (!checkDeviceAddress(t[kAddress]))
     return FieldFailure{kAddress, "Invalid Device Address in Field 1"};
   if (!isDriveLetter(t[kDrive])) return FieldFailure{kDrive, "Invalid Drive ID in Field 2"};
   // A diskette holds at most 708 blocks of 512 bytes.
   const long limit = t[kDrive] == "A" || t[kDrive] == "B" ? 708 : 20480;
   const long blocks = numberValue(t[kBlocks]);
-  if (!forms::checkNumber(t[kBlocks]) || blocks == 0 || blocks > limit)
+  if (!checkNumber(t[kBlocks]) || blocks == 0 || blocks > limit)
     return FieldFailure{kBlocks, "Invalid, value too large, or leading blank in Field 3"};
   if (t[kMode] != "W" && t[kMode] != "R") return FieldFailure{kMode, "Must be W or R in Field 4"};
   for (int field : {kReadPassword, kWritePassword})
-    if (!forms::checkNameCharacters(t[field])) return invalidCharacters(field);
+    if (!checkNameCharacters(t[field])) return invalidCharacters(field);
   if (auto clash = config::checkDuplicateDeviceAddress(c, slot, entry, t[kAddress]))
     return FieldFailure{kAddress, *clash};
   if (isBlank(t[kReadPassword]) && !isBlank(t[kWritePassword]))
@@ -119,12 +119,12 @@ FieldCheck checkLinkFields(const config::Configuration& c, int slot, int entry,
   enum { kOwner, kOwnerAddress, kAddress, kMode };
   // Whether the owner and the owner's minidisk exist is left to END.
   if (isBlank(t[kOwner])) return FieldFailure{kOwner, "Please Provide ID in Field 1"};
-  if (!forms::checkDeviceAddress(t[kOwnerAddress]))
+  if (!checkDeviceAddress(t[kOwnerAddress]))
     return FieldFailure{kOwnerAddress, "Invalid Device Address in Field 2"};
-  if (!forms::checkDeviceAddress(t[kAddress]))
+  if (!checkDeviceAddress(t[kAddress]))
     return FieldFailure{kAddress, "Invalid Device Address in Field 3"};
   if (t[kMode] != "W" && t[kMode] != "R") return FieldFailure{kMode, "Must be W or R in Field 4"};
-  if (!forms::checkNameCharacters(t[kOwner])) return invalidCharacters(kOwner);
+  if (!checkNameCharacters(t[kOwner])) return invalidCharacters(kOwner);
   if (auto clash = config::checkDuplicateDeviceAddress(c, slot, entry, t[kAddress]))
     return FieldFailure{kAddress, *clash};
   return std::nullopt;

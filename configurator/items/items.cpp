@@ -1,5 +1,7 @@
 #include "configurator/items/items.h"
 
+#include <iterator>
+
 #include "configurator/forms/forms.h"
 
 namespace items {
@@ -63,10 +65,7 @@ constexpr Field kSystemFields[] = {
     {.jsonName = "terminalAddress",
      .label = "Terminal device address",
      .value = setting::terminalAddress},
-    {.jsonName = "autologUserId",
-     .label = "Autolog ID",
-     .value = setting::autologUserId,
-     .paddedToId = true},
+    {.jsonName = "autologUserId", .label = "Autolog ID", .value = setting::autologUserId},
 };
 constexpr Field kOptionFields[] = {
     {.jsonName = "processorControlOption",
@@ -75,14 +74,10 @@ constexpr Field kOptionFields[] = {
      .required = false},
 };
 constexpr Field kPasswordFields[] = {
-    {.jsonName = "configPassword",
-     .label = "Configurator password",
-     .value = 0,
-     .paddedToId = true,
-     .secret = true},
+    {.jsonName = "configPassword", .label = "Configurator password", .value = 0, .secret = true},
 };
 constexpr Field kEnvironmentFields[] = {
-    {.jsonName = "userId", .label = "", .value = env::userId, .paddedToId = true},
+    {.jsonName = "userId", .label = "", .value = env::userId},
     {.jsonName = "logonPassword", .label = "Password", .value = env::logonPassword, .secret = true},
     {.jsonName = "storageSize", .label = "Storage", .value = env::storageSize},
     {.jsonName = "autoIplEnvironment",
@@ -107,11 +102,15 @@ constexpr Field kMinidiskFields[] = {
      .secret = true},
 };
 constexpr Field kLinkFields[] = {
-    {.jsonName = "ownerUserId", .label = "", .value = device::ownerUserId, .paddedToId = true},
+    {.jsonName = "ownerUserId", .label = "", .value = device::ownerUserId},
     {.jsonName = "ownerVirtualAddress", .label = "", .value = device::ownerVirtualAddress},
     {.jsonName = "virtualAddress", .label = "", .value = device::linkVirtualAddress},
     {.jsonName = "accessMode", .label = "", .value = device::linkAccessMode},
 };
+
+// A device's panel edits every field its record holds.
+static_assert(std::size(kMinidiskFields) == config::device::kMinidiskFields);
+static_assert(std::size(kLinkFields) == config::device::kLinkFields);
 
 FieldCheck acceptSystem(const config::Configuration&, int, int, std::span<const std::string> t) {
   return checkSystemFields(t);
@@ -152,11 +151,10 @@ const Item kEnvironment{Store::Environment,
                         acceptEnvironment,
                         "",
                         ""};
-const Item kMinidisk{
-    Store::Minidisk, forms::PanelId::MinidiskUpdate, kMinidiskFields, 0, checkMinidiskFields, "M",
-    "minidisk"};
-const Item kLink{Store::Link, forms::PanelId::LinkUpdate, kLinkFields, 2, checkLinkFields, "L",
-                 "link"};
+const Item kMinidisk{Store::Minidisk,     forms::PanelId::MinidiskUpdate, kMinidiskFields, 0,
+                     checkMinidiskFields, config::kMinidiskKind,          "minidisk"};
+const Item kLink{Store::Link,     forms::PanelId::LinkUpdate, kLinkFields, 2,
+                 checkLinkFields, config::kLinkKind,          "link"};
 
 }  // namespace
 
@@ -222,6 +220,24 @@ const Item& link() {
   return kLink;
 }
 
+const Item& itemOf(Store store) {
+  switch (store) {
+    case Store::SystemSettings:
+      return kSystem;
+    case Store::Option:
+      return kOption;
+    case Store::Password:
+      return kPassword;
+    case Store::Environment:
+      return kEnvironment;
+    case Store::Minidisk:
+      return kMinidisk;
+    case Store::Link:
+      break;
+  }
+  return kLink;
+}
+
 const Item* deviceItem(std::string_view kind) {
   if (kind == kMinidisk.kind) return &kMinidisk;
   if (kind == kLink.kind) return &kLink;
@@ -234,8 +250,8 @@ std::string upperCase(std::string text) {
 }
 
 bool passwordMatches(const config::Configuration& c, std::string_view typed) {
-  if (typed.size() > kIdWidth) return false;
-  return config::padTo(upperCase(std::string(typed)), kIdWidth) == c.configPassword;
+  if (typed.size() > config::kIdWidth) return false;
+  return config::padTo(upperCase(std::string(typed)), config::kIdWidth) == c.configPassword;
 }
 
 }  // namespace items

@@ -15,22 +15,17 @@
 
 namespace items {
 
-// Kept at this width whatever the field: USERIDs and the configurator password.
-inline constexpr size_t kIdWidth = config::kIdWidth;
-
 struct Field {
   std::string_view jsonName;     // "spoolDirectoryDrive"
   std::string_view label;        // as show prints it ("Spool directory drive"); "" where show puts
                                  // the value into a line of its own making
   int value;                     // the index in systemSettings, or in the entry
-  bool paddedToId = false;       // blank-padded to kIdWidth wherever it is kept
   bool required = true;          // an import must give it
   bool secret = false;           // a password: masked by show, left out of show --json
   std::string_view drives = "";  // a file setting: the drives its name may start with
 };
 
-// Where an item's values are kept in the configuration.
-enum class Store { SystemSettings, Option, Password, Environment, Minidisk, Link };
+using config::Store;
 
 // The screen's verdict on the texts of all the item's fields, each as wide as its field.
 using Accept = FieldCheck (*)(const config::Configuration& configuration, int slot, int entry,
@@ -42,10 +37,12 @@ struct Item {
   std::span<const Field> fields;  // in the order of the panel's fields
   int deleteField;                // the field whose blank text deletes the item; -1 for none
   Accept accept;
-  std::string_view kind;  // a device's deviceKind ("M", "L"); "" for others
+  std::string_view kind;  // a device's deviceKind (config::kMinidiskKind, kLinkKind); "" for others
   std::string_view name;  // a device's kind in the JSON form and in show ("minidisk", "link")
 
   int count() const { return static_cast<int>(fields.size()); }
+  // Whether field `field`'s value is kept blank-padded to config::kIdWidth.
+  bool paddedToId(int field) const { return config::paddedToId(store, fields[field].value); }
   // The JSON name of the field that holds stored value `value`; "" when none does.
   std::string_view nameOf(int value) const;
   // The width of the panel's field: what the screen stores the value padded to.
@@ -62,6 +59,9 @@ const Item& configuratorPassword();
 const Item& environment();
 const Item& minidisk();
 const Item& link();
+
+// The item whose values are kept in `store`.
+const Item& itemOf(Store store);
 
 // The device item of that deviceKind, or nullptr for a free entry.
 const Item* deviceItem(std::string_view kind);

@@ -67,7 +67,8 @@ Route deviceListScreen(Session& s, const DeviceList& list) {
     if (line > static_cast<int>(lines.size())) continue;  // an empty line
     if (line == 0) {
       // The entry stays free until the update screen records it.
-      const int entry = s.configuration.addDevice(s.currentUser, list.kind == "M");
+      const int entry =
+          s.configuration.addDevice(s.currentUser, list.kind == config::kMinidiskKind);
       if (entry == config::kNone) {
         f.reportDeviceListFull();
         continue;

@@ -15,7 +15,7 @@ namespace screens {
 
 struct DeviceList {
   forms::PanelId panel;
-  std::string_view kind;  // "M" or "L"
+  std::string_view kind;  // config::kMinidiskKind or kLinkKind
   Route update;           // the update screen of the kind
   // Puts a device on list line `line` (from 1): its field and position texts; a line without a
   // device gets nullptr.

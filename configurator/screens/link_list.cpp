@@ -19,7 +19,8 @@ void showLink(forms::Forms& f, const config::Entry* link, int line) {
 }  // namespace
 
 Route linkListScreen(Session& s) {
-  return deviceListScreen(s, {forms::PanelId::LinkList, "L", Route::LinkUpdate, showLink});
+  return deviceListScreen(
+      s, {forms::PanelId::LinkList, config::kLinkKind, Route::LinkUpdate, showLink});
 }
 
 }  // namespace screens

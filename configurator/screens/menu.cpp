@@ -1,15 +1,10 @@
 #include "configurator/screens/screens.h"
 
 namespace screens {
-namespace {
-
-// The menu field as a number: a digit gives its value, anything else 0.
-int menuChoice(const std::string& text) {
+int choiceOf(const std::string& text) {
   char c = text.empty() ? ' ' : text[0];
   return c >= '0' && c <= '9' ? c - '0' : 0;
 }
-
-}  // namespace
 
 Route showMenu(Session& s) {
   s.forms.openPanel(forms::PanelId::FunctionMenu, 1, 0);
@@ -25,7 +20,7 @@ Route resumeMenuInput(Session& s) {
     do {
       f.editFields();
     } while (f.exitKey != forms::exit_key::Enter);
-    switch (menuChoice(f.fieldTexts[0])) {
+    switch (choiceOf(f.fieldTexts[0])) {
       case 1:
         return Route::SystemConfiguration;
       case 2:

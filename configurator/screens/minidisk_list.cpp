@@ -15,8 +15,8 @@ void showMinidisk(forms::Forms& f, const config::Entry* minidisk, int line) {
 }  // namespace
 
 Route minidiskListScreen(Session& s) {
-  return deviceListScreen(s,
-                          {forms::PanelId::MinidiskList, "M", Route::MinidiskUpdate, showMinidisk});
+  return deviceListScreen(s, {forms::PanelId::MinidiskList, config::kMinidiskKind,
+                              Route::MinidiskUpdate, showMinidisk});
 }
 
 }  // namespace screens

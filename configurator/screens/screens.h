@@ -2,6 +2,8 @@
 // The configurator's screens. Each shows its panel, lets the user work on it and returns the
 // Route where control goes next; none knows which screen comes before or after it.
 
+#include <string>
+
 #include "configurator/items/field_rules.h"
 #include "configurator/screens/session.h"
 
@@ -33,6 +35,10 @@ Route linkListScreen(Session& session);
 Route linkUpdateScreen(Session& session);
 
 using items::isBlank;
+
+// A one-digit choice field (the menu, the user function selection) as a number: a digit gives
+// its value, anything else (a letter, a blank) 0.
+int choiceOf(const std::string& text);
 
 // Shows a failure's message and makes its field the editor's start field. True when there was a
 // failure.

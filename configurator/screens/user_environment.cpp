@@ -32,7 +32,7 @@ void recordFields(Session& s) {
   // the new name.
   if (!config::trimRight(oldUserId).empty() &&
       config::trimRight(oldUserId) != config::trimRight(newUserId)) {
-    for (int e : config::devicesOfKind(s.configuration, s.currentUser, "M"))
+    for (int e : config::devicesOfKind(s.configuration, s.currentUser, config::kMinidiskKind))
       s.configuration.entry(s.currentUser, e)[config::device::changedMark] = "C";
   }
   for (int field = 0; field < kItem.count(); ++field)

@@ -4,15 +4,6 @@
 #include "configurator/screens/screens.h"
 
 namespace screens {
-namespace {
-
-// The selection as a number: a digit gives its value, anything else (a letter, a blank) 0.
-int selection(const std::string& text) {
-  char c = text.empty() ? ' ' : text[0];
-  return c >= '0' && c <= '9' ? c - '0' : 0;
-}
-
-}  // namespace
 
 Route userFunctionSelectionScreen(Session& s) {
   forms::Forms& f = s.forms;
@@ -39,7 +30,7 @@ Route userFunctionSelectionScreen(Session& s) {
       default:
         continue;
     }
-    switch (selection(f.fieldTexts[0])) {
+    switch (choiceOf(f.fieldTexts[0])) {
       case 1:
         return Route::UserEnvironment;
       case 2:

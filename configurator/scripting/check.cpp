@@ -19,47 +19,49 @@ namespace {
 
 using config::Configuration;
 
-// One problem, with where it sits when it sits on one value.
+// One problem, with where it sits.
 struct Finding {
   std::string line;
-  int slot = config::kNone;
-  int entry = 0;
-  std::string pointer;  // the JSON Pointer of the value, or empty
+  config::Place place;
 };
 
 std::string userName(const Configuration& c, int slot) {
   return std::string(config::trimRight(c.userId(slot)));
 }
 
-std::string placeOf(const Configuration& c, const FieldProblem& p) {
-  if (p.slot == config::kNone) {
-    if (p.field == items::systemOptions().fields[0].jsonName) return "System options " + p.field;
-    const items::Field& password = items::configuratorPassword().fields[0];
-    if (p.field == password.jsonName) return std::string(password.label);
-    return "System configuration " + p.field;
+std::string placeOf(const Configuration& c, const config::Place& p) {
+  const items::Item& item = items::itemOf(p.store);
+  const std::string field(item.nameOf(p.value));
+  switch (p.store) {
+    case config::Store::SystemSettings:
+      return "System configuration " + field;
+    case config::Store::Option:
+      return "System options " + field;
+    case config::Store::Password:
+      return std::string(item.fields[0].label);
+    case config::Store::Environment:
+      return "User " + userName(c, p.slot) + " " + field;
+    case config::Store::Minidisk:
+    case config::Store::Link:
+      break;
   }
-  std::string place = "User " + userName(c, p.slot);
-  if (p.entry == 0) return place + " " + p.field;
-  const bool minidisk = c.isMinidisk(p.slot, p.entry);
-  return place + (minidisk ? " minidisk " : " link ") +
-         std::string(config::trimRight(config::deviceAddress(c, p.slot, p.entry))) + " " + p.field;
+  return "User " + userName(c, p.slot) +
+         (p.store == config::Store::Minidisk ? " minidisk " : " link ") +
+         std::string(config::trimRight(config::deviceAddress(c, p.slot, p.entry))) + " " + field;
 }
 
 std::vector<Finding> findingsOf(const platform::Dos& drives, const Configuration& c,
                                 const config::LoadReport& report) {
   std::vector<Finding> findings;
-  for (const std::string& line : report.damage)
-    findings.push_back(Finding{line, config::kNone, 0, ""});
+  for (const std::string& line : report.damage) findings.push_back(Finding{line, {}});
   // The tokens not recognised; the records around them may hold a password and are left out.
   for (const std::string& line : report.lines)
     if (line.size() != config::kRecordLength && line.rfind("THE TOKEN ", 0) == 0)
-      findings.push_back(Finding{line, config::kNone, 0, ""});
+      findings.push_back(Finding{line, {}});
   for (const FieldProblem& p : checkConfigurationFields(c))
-    findings.push_back(
-        {placeOf(c, p) + ": " + p.message, p.slot, p.entry, jsonPath(c, p.slot, p.entry, p.field)});
+    findings.push_back(Finding{placeOf(c, p.place) + ": " + p.message, p.place});
   for (const commit::Finding& f : commit::endFindings(drives, c))
-    findings.push_back(
-        {f.line, f.slot, f.entry, valuePointer(c, f.slot, f.entry, f.setting, f.field)});
+    findings.push_back(Finding{f.line, f.place});
   if (const std::optional<config::ValueTooLong> tooLong = config::findValueTooLong(c))
     // Without the value, which may be a password.
     findings.push_back(
@@ -68,12 +70,11 @@ std::vector<Finding> findingsOf(const platform::Dos& drives, const Configuration
                          ? ""
                          : "user " + std::string(config::trimRight(tooLong->userId)) + ", ") +
                     "record " + std::string(config::trimRight(tooLong->record)),
-                config::kNone, 0, ""});
+                {}});
   for (const commit::MinidiskFile& minidisk : commit::minidiskFiles(drives, c))
     if (std::string line = commit::minidiskFileProblem(c, minidisk); !line.empty())
       findings.push_back(
-          {line, minidisk.slot, minidisk.entry,
-           valuePointer(c, minidisk.slot, minidisk.entry, -1, config::device::blockCount)});
+          Finding{line, c.devicePlace(minidisk.slot, minidisk.entry, config::device::blockCount)});
   return findings;
 }
 
@@ -82,12 +83,13 @@ std::string asJson(const Configuration& c, const std::vector<Finding>& findings)
   for (const Finding& f : findings) {
     nlohmann::ordered_json item;
     item["message"] = f.line;
-    if (f.slot != config::kNone) {
-      item["user"] = userName(c, f.slot);
-      if (f.entry != 0)
-        item["device"] = std::string(config::trimRight(config::deviceAddress(c, f.slot, f.entry)));
+    const config::Place& p = f.place;
+    if (p.slot != config::kNone) {
+      item["user"] = userName(c, p.slot);
+      if (p.entry != 0)
+        item["device"] = std::string(config::trimRight(config::deviceAddress(c, p.slot, p.entry)));
     }
-    if (!f.pointer.empty()) item["pointer"] = f.pointer;
+    if (std::string pointer = valuePointer(c, p); !pointer.empty()) item["pointer"] = pointer;
     all.push_back(item);
   }
   return all.dump(2) + "\n";

@@ -7,6 +7,10 @@ namespace {
 
 using config::Configuration;
 
+config::Place placeOf(const items::Item& item, int slot, int entry, int field) {
+  return {item.store, slot, entry, item.fields[field].value};
+}
+
 // The texts of one item's fields as its screen's editor would deliver them: each as wide as its
 // field. Reports the first field that does not fit, or that is blank where a blank deletes.
 std::vector<std::string> typedTexts(const items::Item& item, const Configuration& c, int slot,
@@ -18,7 +22,7 @@ std::vector<std::string> typedTexts(const items::Item& item, const Configuration
     const size_t width = item.width(f);
     if (fits && config::trimRight(value).size() > width) {
       problems.push_back(
-          FieldProblem{slot, entry, std::string(item.fields[f].jsonName),
+          FieldProblem{placeOf(item, slot, entry, f),
                        "longer than its field of " + std::to_string(width) + " characters"});
       fits = false;
     }
@@ -28,8 +32,8 @@ std::vector<std::string> typedTexts(const items::Item& item, const Configuration
   // A blank here is what deletes the item on its screen (and keeps the old password on the
   // password screen): there is none to delete or keep here.
   if (item.deleteField >= 0 && items::isBlank(texts[item.deleteField])) {
-    problems.push_back(FieldProblem{
-        slot, entry, std::string(item.fields[item.deleteField].jsonName), "must not be blank"});
+    problems.push_back(
+        FieldProblem{placeOf(item, slot, entry, item.deleteField), "must not be blank"});
     return {};
   }
   return texts;
@@ -58,8 +62,7 @@ std::vector<FieldProblem> checkConfigurationFields(const Configuration& c) {
     const std::vector<std::string> texts = typedTexts(item, c, slot, entry, problems);
     if (!texts.empty())
       if (const items::FieldCheck check = item.accept(typed, slot, entry, texts))
-        problems.push_back(FieldProblem{
-            slot, entry, std::string(item.fields[check->field].jsonName), check->message});
+        problems.push_back(FieldProblem{placeOf(item, slot, entry, check->field), check->message});
     if (slot == config::kNone) return;
     for (int f = 0; f < item.count(); ++f)
       item.value(typed, slot, entry, f) = texts.empty() ? item.value(c, slot, entry, f) : texts[f];

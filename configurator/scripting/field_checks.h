@@ -11,12 +11,9 @@
 
 namespace scripting {
 
-// Where a value sits: the system settings, the option or the password (slot kNone), a user's
-// environment (entry 0) or one of its devices.
+// A value its screen would refuse, and why.
 struct FieldProblem {
-  int slot = -1;
-  int entry = 0;
-  std::string field;  // the value's name, as in the JSON form
+  config::Place place;
   std::string message;
 };
 

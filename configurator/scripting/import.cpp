@@ -41,27 +41,13 @@ std::string readJson(const ImportOptions& options, std::string& text) {
   return in->bad() ? "a read error" : "";
 }
 
-std::string allocationFailure(int result) {
-  switch (result) {
-    case commit::allocation::CannotCreate:
-      return "too many files or invalid drive ID";
-    case commit::allocation::DiskFull:
-      return "insufficient disk space";
-    case commit::allocation::NotReady:
-      return "disk not ready";
-    case commit::allocation::WriteProtected:
-      return "disk write protected";
-    default:
-      return "bad disk, or disk not formatted";
-  }
-}
-
 // Creates or enlarges what --allocate asks for and warns about the rest. False when an
 // allocation failed.
 bool allocateOrWarn(const platform::Dos& drives, const Configuration& c, bool allocate,
                     std::ostream& out, std::ostream& err) {
   bool allocated = true;
   bool warned = false;
+  commit::NewNames newNames;
   for (const commit::MinidiskFile& file : commit::minidiskFiles(drives, c)) {
     if (file.right()) continue;
     const bool tooLarge =
@@ -71,33 +57,41 @@ bool allocateOrWarn(const platform::Dos& drives, const Configuration& c, bool al
       warned = warned || !tooLarge;
       continue;
     }
-    int result = commit::allocation::Done;
-    commit::allocateMinidiskFile(drives, file.name, 512, file.requested, result);
-    if (result == commit::allocation::Done) {
+    const commit::Allocation result = commit::allocateMinidiskFile(
+        drives, file.name, config::kBlockBytes, file.requested, newNames);
+    if (result == commit::Allocation::Done) {
       print(out, file.name + " allocated: " + std::to_string(file.requested) + " blocks");
       continue;
     }
     fault(err, "User " + std::string(config::trimRight(c.userId(file.slot))) + " minidisk " +
                    c.entry(file.slot, file.entry)[device::virtualAddress] + ": cannot allocate " +
-                   file.name + ": " + allocationFailure(result));
+                   file.name + ": " + std::string(commit::allocationWords(result)));
+    allocated = false;
+  }
+  // The new names are durable once their folders are flushed, once each.
+  char drive = 0;
+  if (platform::DosError e = newNames.flush(drives, drive); e != platform::DosError::None) {
+    fault(err, "cannot flush the folder of drive " + std::string(1, drive) +
+                   " to the disk: " + std::string(platform::describe(e)));
     allocated = false;
   }
   if (warned) warn(err, "minidisk files left as they are (--allocate creates or enlarges them)");
   return allocated;
 }
 
-// The refusals of the JSON and of its values, each at its JSON Pointer.
-std::vector<JsonProblem> refusals(const platform::Dos& drives, const JsonImport& imported) {
+// The refusals of the JSON and of its values, each at its JSON Pointer. What END's checks find is
+// left in `found`, for the warnings: the drives are looked at once.
+std::vector<JsonProblem> refusals(const platform::Dos& drives, const JsonImport& imported,
+                                  std::vector<commit::Finding>& found) {
   const Configuration& c = imported.configuration;
   std::vector<JsonProblem> problems = imported.problems;
   if (!problems.empty()) return problems;
   for (const FieldProblem& p : checkConfigurationFields(c))
-    problems.push_back(JsonProblem{jsonPath(c, p.slot, p.entry, p.field), p.message});
+    problems.push_back(JsonProblem{valuePointer(c, p.place), p.message});
   if (!problems.empty()) return problems;
-  for (const commit::Finding& f : commit::endFindings(drives, c)) {
-    if (f.mayPassOver) continue;
-    problems.push_back(JsonProblem{valuePointer(c, f.slot, f.entry, f.setting, f.field), f.line});
-  }
+  found = commit::endFindings(drives, c);
+  for (const commit::Finding& f : found)
+    if (!f.mayPassOver) problems.push_back(JsonProblem{valuePointer(c, f.place), f.line});
   return problems;
 }
 
@@ -244,7 +238,9 @@ int importCommand(const platform::Dos& drives, const ImportOptions& options, std
   }
 
   JsonImport imported = importConfiguration(text);
-  if (const std::vector<JsonProblem> problems = refusals(drives, imported); !problems.empty()) {
+  std::vector<commit::Finding> found;
+  if (const std::vector<JsonProblem> problems = refusals(drives, imported, found);
+      !problems.empty()) {
     for (const JsonProblem& p : problems)
       fault(err, (p.path.empty() ? "(JSON)" : p.path) + ": " + p.message);
     fault(err, unchanged);
@@ -282,7 +278,7 @@ int importCommand(const platform::Dos& drives, const ImportOptions& options, std
       drives, file, c,
       [&] {
         // What END lets the user pass over is said, and does not stop the import.
-        for (const commit::Finding& f : commit::endFindings(drives, c))
+        for (const commit::Finding& f : found)
           if (f.mayPassOver) warn(err, f.line);
         return allocateOrWarn(drives, c, options.allocate, out, err);
       },

@@ -19,13 +19,6 @@ std::string bare(std::string_view text) {
   return std::string(config::trimRight(text));
 }
 
-// What the loader and the screens keep at 8 characters: padded when shorter, and left as it is
-// when longer, so that the field check reports it instead of a silent cut.
-std::string padded(std::string value) {
-  if (value.size() < items::kIdWidth) value.resize(items::kIdWidth, ' ');
-  return value;
-}
-
 // Builds the JSON value as nlohmann's own parser does, but refuses at its path what that parser
 // takes silently or throws on: a duplicate name, a number out of range, nesting beyond the limit.
 class Builder : public nlohmann::json_sax<Json> {
@@ -166,8 +159,9 @@ void readFields(ObjectReader& reader, const items::Item& item, Configuration& c,
   for (int f = 0; f < item.count(); ++f) {
     const items::Field& field = item.fields[f];
     std::string& value = item.value(c, slot, entry, f);
-    if (reader.read(field.jsonName, value, field.required) && field.paddedToId)
-      value = padded(value);
+    // Left whole when longer, so that the field check reports it instead of a silent cut.
+    if (reader.read(field.jsonName, value, field.required) && item.paddedToId(f))
+      value = config::paddedId(value);
   }
 }
 
@@ -292,9 +286,10 @@ JsonImport importConfiguration(std::string_view text) {
       ObjectReader reader(*system, "/system", problems);
       // Left out, a setting keeps its default.
       for (int f = 0; f < items::systemSettings().count(); ++f) {
-        const items::Field& field = items::systemSettings().fields[f];
-        std::string& value = items::systemSettings().value(c, config::kNone, 0, f);
-        if (reader.read(field.jsonName, value, false) && field.paddedToId) value = padded(value);
+        const items::Item& settings = items::systemSettings();
+        std::string& value = settings.value(c, config::kNone, 0, f);
+        if (reader.read(settings.fields[f].jsonName, value, false) && settings.paddedToId(f))
+          value = config::paddedId(value);
       }
       reader.refuseUnknown();
     }
@@ -356,20 +351,6 @@ void keepBlanksOfUnchanged(Configuration& c, const Configuration& current) {
   dropBlanksBeyondFields(c);
 }
 
-std::string settingPath(int setting) {
-  for (const items::Field& field : items::systemSettings().fields)
-    if (field.value == setting) return "/system/" + std::string(field.jsonName);
-  return "";
-}
-
-std::string valuePointer(const Configuration& c, int slot, int entry, int setting, int field) {
-  if (setting >= 0) return settingPath(setting);
-  if (slot == config::kNone || entry == 0) return "";
-  const items::Item* item = items::deviceItem(c.entry(slot, entry)[device::deviceKind]);
-  if (item == nullptr || item->nameOf(field).empty()) return "";
-  return jsonPath(c, slot, entry, item->nameOf(field));
-}
-
 std::string pointerToken(std::string_view name) {
   std::string out;
   for (char ch : name) {
@@ -383,20 +364,26 @@ std::string pointerToken(std::string_view name) {
   return out;
 }
 
-std::string jsonPath(const Configuration& c, int slot, int entry, std::string_view field) {
-  const std::string name(field);
-  if (slot == config::kNone) {
-    for (const items::Field& setting : items::systemSettings().fields)
-      if (setting.jsonName == name) return "/system/" + name;
-    return "/" + name;
+std::string valuePointer(const Configuration& c, const config::Place& place) {
+  if (place.value == config::kNone) return "";
+  const std::string name(items::itemOf(place.store).nameOf(place.value));
+  if (name.empty()) return "";
+  switch (place.store) {
+    case config::Store::SystemSettings:
+      return "/system/" + name;
+    case config::Store::Option:
+    case config::Store::Password:
+      return "/" + name;
+    default:
+      break;
   }
   int user = 0;
-  for (int s = 0; s < slot; ++s) user += c.slotUsed(s) ? 1 : 0;
+  for (int s = 0; s < place.slot; ++s) user += c.slotUsed(s) ? 1 : 0;
   std::string path = "/users/" + std::to_string(user);
-  if (entry == 0) return path + "/" + name;
+  if (place.entry == 0) return path + "/" + name;
   int item = 0;
-  for (int e = config::kFirstDevice; e < entry; ++e)
-    item += c.isMinidisk(slot, e) || c.isLink(slot, e) ? 1 : 0;
+  for (int e = config::kFirstDevice; e < place.entry; ++e)
+    item += c.isMinidisk(place.slot, e) || c.isLink(place.slot, e) ? 1 : 0;
   return path + "/devices/" + std::to_string(item) + "/" + name;
 }
 

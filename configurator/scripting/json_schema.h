@@ -69,20 +69,11 @@ JsonImport importConfiguration(std::string_view text);
 // address within their user.
 void keepBlanksOfUnchanged(config::Configuration& imported, const config::Configuration& current);
 
-// The JSON Pointer of system setting `setting` (an index of systemSettings).
-std::string settingPath(int setting);
-
-// The JSON Pointer of a value named by its place: a system setting (`setting` >= 0), or field
-// `field` (config::device) of entry `entry` of `slot`; "" when there is none.
-std::string valuePointer(const config::Configuration& configuration, int slot, int entry,
-                         int setting, int field);
+// The JSON Pointer of the value at `place`, counting users and devices in order as the JSON form
+// lists them ("/users/0/devices/2/blockCount"); "" for a place without a value.
+std::string valuePointer(const config::Configuration& configuration, const config::Place& place);
 
 // One reference token of a JSON Pointer: "~" as "~0", "/" as "~1".
 std::string pointerToken(std::string_view name);
-
-// The JSON pointer of a value of the configuration (see FieldProblem), counting users and
-// devices in order as the JSON form lists them.
-std::string jsonPath(const config::Configuration& configuration, int slot, int entry,
-                     std::string_view field);
 
 }  // namespace scripting

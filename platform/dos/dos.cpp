@@ -48,10 +48,7 @@ DosError Dos::listingOf(char drive, DriveCheck check, const Listing*& listing) c
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return fromErrno(errno, false);
     Listing read;
-    while (dirent* entry = ::readdir(dir)) {
-      const std::string_view hostName = entry->d_name;
-      if (hostName != "." && hostName != "..") read.names.emplace(upperCase(hostName), hostName);
-    }
+    read.names = DosListing::read(dir);
     ::closedir(dir);
     read.folder = host::FolderHandle(folder);
     cached = std::move(read);
@@ -66,8 +63,8 @@ DosError Dos::resolve(std::string_view text, Resolved& out, DriveCheck check) co
   if (DosError e = listingOf(out.name.drive, check, listing); e != DosError::None) return e;
   out.folder = *folders_[out.name.drive - 'A'];
   out.existing.reset();
-  if (auto found = listing->names.find(out.name.fileName()); found != listing->names.end())
-    out.existing = out.folder / found->second;
+  if (const char* found = listing->names.find(out.name.fileName()))
+    out.existing = out.folder / found;
   return DosError::None;
 }
 
@@ -80,8 +77,10 @@ void Dos::rereadFolder(char drive) const {
 }
 
 void Dos::remember(const DosName& name, const std::filesystem::path& hostPath) const {
-  if (std::optional<Listing>& listing = listings_[name.drive - 'A'])
-    listing->names[name.fileName()] = hostPath.filename().string();
+  std::optional<Listing>& listing = listings_[name.drive - 'A'];
+  // A host name DOS cannot see is never made here; were it, the folder is read again.
+  if (listing && !listing->names.set(name.fileName(), hostPath.filename().string()))
+    listing.reset();
 }
 
 void Dos::forget(const DosName& name) const {
@@ -113,20 +112,27 @@ DosError Dos::openExisting(const Resolved& r, DosFile& file) const {
 
 DosError Dos::openOrCreate(std::string_view name, DosFile& file, bool& created) const {
   Resolved r;
-  if (DosError e = resolve(name, r); e != DosError::None) return e;
+  // The drive's folder is looked at again only when the open fails: the open itself shows that
+  // the drive is there, so that making a minidisk file stats nothing twice.
+  if (DosError e = resolve(name, r, DriveCheck::WhenNotFound); e != DosError::None) return e;
   created = !r.existing;
   if (DosError e = fault(created ? FileOp::Create : FileOp::Open, r.name); e != DosError::None)
     return e;
   posix::Descriptor fd;
+  uint64_t length = 0;
   DosError e = host::openInFolder(r.folder, r.target().filename(), O_RDWR | O_CREAT,
-                                  host::Links::Refuse, true, fd);
+                                  host::Links::Refuse, true, fd, &length);
   // A failure after the create may or may not have left the name behind.
   if (e != DosError::None) {
     if (created) rereadFolder(r.name.drive);
+    if (!driveReady(r.name.drive)) {
+      rereadFolder(r.name.drive);
+      return DosError::DriveNotReady;
+    }
     return e;
   }
   if (created) remember(r.name, r.target());
-  file = DosFile(std::move(fd), r.name, &faultHook, &hostCalls);
+  file = DosFile(std::move(fd), r.name, &faultHook, &hostCalls, static_cast<int64_t>(length));
   return DosError::None;
 }
 
@@ -193,18 +199,18 @@ DosError Dos::fileLength(std::string_view name, uint64_t& bytes) const {
     rereadFolder(parsed.drive);
     return DosError::DriveNotReady;
   };
-  const auto found = listing->names.find(parsed.fileName());
-  if (found == listing->names.end()) return notFound(DosError::FileNotFound);
+  const char* hostName = listing->names.find(parsed.fileName());
+  if (!hostName) return notFound(DosError::FileNotFound);
   // A plain file that may be read is measured where it stands, without opening it, so that END
   // and check look over a drive full of minidisk files in one call a file. A link, or anything
   // that is no plain file, goes through the open and its checks.
   const int folder = listing->folder.fd();
-  const char* hostName = found->second.c_str();
   struct stat st {};
-  if (folder >= 0 && ::fstatat(folder, hostName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (folder >= 0 && hostCalls.fstatat(folder, hostName, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISREG(st.st_mode)) {
-    // The owner's read bit decides for the owner alone; anyone else asks the kernel.
-    const uid_t user = ::geteuid();
+    // The owner's read bit decides for the owner alone; anyone else asks the kernel. Neither
+    // program changes its user, so it is asked once, not once a file.
+    static const uid_t user = ::geteuid();
     const bool readable = user == 0 || (user == st.st_uid && (st.st_mode & S_IRUSR) != 0) ||
                           ::faccessat(folder, hostName, R_OK, AT_EACCESS) == 0;
     if (readable) {

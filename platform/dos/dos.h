@@ -16,10 +16,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/dos/dos_error.h"
+#include "platform/dos/dos_listing.h"
 #include "platform/dos/dos_name.h"
 #include "platform/dos/drive_lock.h"
 #include "platform/dos/host_file.h"
@@ -108,10 +108,9 @@ class Dos {
   };
   // Whether a lookup in a listing already read looks at the drive's folder first.
   enum class DriveCheck { Always, WhenNotFound };
-  // A folder's host names by their upper-case form (the first of names that differ only in
-  // case), and the folder held open to reach them.
+  // A folder's host names that DOS can see, and the folder held open to reach them.
   struct Listing {
-    std::unordered_map<std::string, std::string> names;
+    DosListing names;
     host::FolderHandle folder;
   };
   // The listing of the drive, read if need be.

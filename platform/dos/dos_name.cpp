@@ -1,5 +1,6 @@
 #include "platform/dos/dos_name.h"
 
+#include <array>
 #include <utility>
 
 namespace platform {
@@ -7,12 +8,19 @@ namespace {
 
 constexpr std::string_view kForbidden = "\"*+,/\\|<>:;=[]?";
 
+// Which bytes a name may hold, looked up once a character: every name of a large folder passes
+// through here.
+constexpr std::array<bool, 256> kAllowed = [] {
+  std::array<bool, 256> allowed{};
+  for (int u = 0x21; u < 0x100; ++u) allowed[u] = u != 0x7F;
+  for (char c : kForbidden) allowed[static_cast<unsigned char>(c)] = false;
+  return allowed;
+}();
+
 bool validPart(std::string_view part, size_t maxLength) {
   if (part.size() > maxLength) return false;
-  for (char c : part) {
-    auto u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u == 0x7F || kForbidden.find(c) != std::string_view::npos) return false;
-  }
+  for (char c : part)
+    if (!kAllowed[static_cast<unsigned char>(c)]) return false;
   return true;
 }
 
@@ -23,6 +31,14 @@ std::string upperCase(std::string_view s) {
   for (char& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return out;
+}
+
+bool canBeDosName(std::string_view hostName) {
+  const size_t dot = hostName.find('.');
+  if (dot == std::string_view::npos) return !hostName.empty() && validPart(hostName, 8);
+  const std::string_view extension = hostName.substr(dot + 1);
+  return dot > 0 && validPart(hostName.substr(0, dot), 8) && !extension.empty() &&
+         validPart(extension, 3) && extension.find('.') == std::string_view::npos;
 }
 
 DosError parseDosName(std::string_view text, DosName& name) {

@@ -21,6 +21,10 @@ struct DosName {
 // A: to D:.
 DosError parseDosName(std::string_view text, DosName& name);
 
+// Whether a host file of this name can be seen by DOS: a name parseDosName takes as it stands, with
+// nothing dropped (no drive, no trailing blank, no dot without an extension after it).
+bool canBeDosName(std::string_view hostName);
+
 // a to z as A to Z; nothing else changes, as DOS folds names.
 std::string upperCase(std::string_view text);
 

@@ -93,6 +93,10 @@ int systemFsync(int fd) {
   return ::fsync(fd);
 }
 
+int systemFstatat(int folder, const char* name, struct stat* st, int flags) {
+  return ::fstatat(folder, name, st, flags);
+}
+
 int systemOpenFolder(const char* path, int flags) {
   return ::open(path, flags);
 }
@@ -120,7 +124,7 @@ FolderHandle::FolderHandle(const std::filesystem::path& folder)
     : fd_(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
 
 DosError openInFolder(const std::filesystem::path& folder, const std::string& name, int flags,
-                      Links links, bool writing, posix::Descriptor& out) {
+                      Links links, bool writing, posix::Descriptor& out, uint64_t* length) {
   out.reset();
   int fd = -1;
   FolderHandle dir(folder);
@@ -151,6 +155,7 @@ DosError openInFolder(const std::filesystem::path& folder, const std::string& na
   posix::Descriptor opened(fd);
   if (::fstat(fd, &st) != 0) return fromErrno(errno, writing);
   if (!S_ISREG(st.st_mode)) return notAFile(st);
+  if (length) *length = static_cast<uint64_t>(st.st_size);
   out = std::move(opened);
   return DosError::None;
 }
@@ -170,6 +175,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     name_ = std::move(other.name_);
     hook_ = other.hook_;
     calls_ = other.calls_;
+    openedLength_ = other.openedLength_;
   }
   return *this;
 }
@@ -208,6 +214,7 @@ static DosError writeAll(int fd, std::string_view bytes, uint64_t offset) {
 
 DosError DosFile::append(std::string_view bytes) {
   if (DosError e = fault(FileOp::Write); e != DosError::None) return e;
+  openedLength_ = -1;
   if (DosError e = writeAll(fd_.get(), bytes, position_); e != DosError::None) return e;
   position_ += bytes.size();
   return DosError::None;
@@ -219,6 +226,7 @@ DosError DosFile::writeRecord(uint32_t recordLength, uint32_t recordNumber, std:
   uint64_t offset = uint64_t{recordLength} * (recordNumber - 1);
   if (DosError e = allocate(offset + recordLength); e != DosError::None) return e;
   if (DosError e = fault(FileOp::Write); e != DosError::None) return e;
+  openedLength_ = -1;
   std::string record(data.substr(0, recordLength));
   record.resize(recordLength, '\0');
   return writeAll(fd_.get(), record, offset);
@@ -237,7 +245,10 @@ DosError DosFile::reserve(uint64_t bytes, bool writeIfUnsupported, bool& support
   supported = true;
   if (DosError e = fault(FileOp::Allocate); e != DosError::None) return e;
   uint64_t current = 0;
-  if (DosError e = length(current); e != DosError::None) return e;
+  if (openedLength_ >= 0)
+    current = static_cast<uint64_t>(std::exchange(openedLength_, -1));
+  else if (DosError e = length(current); e != DosError::None)
+    return e;
   if (bytes == 0) return DosError::None;
   // The whole range, not only what lies past the end: a file made long with a sparse hole must
   // not pass for reserved space.

@@ -3,6 +3,7 @@
 // link out of it and without waiting on a pipe, the open file itself, and the few system calls a
 // test may watch.
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <cstdint>
@@ -24,6 +25,7 @@ enum class FileOp { Open, Create, Write, Allocate, Sync, Close, Remove, Rename }
 using FaultHook = std::function<DosError(FileOp, const DosName&)>;
 
 int systemFsync(int fd);
+int systemFstatat(int folder, const char* name, struct stat* st, int flags);
 int systemOpenFolder(const char* path, int flags);
 int systemFlock(int fd, int operation);
 int systemStatvfs(const char* path, struct statvfs* st);
@@ -31,10 +33,14 @@ int systemLink(const char* from, const char* to);
 int systemRenameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags);
 
 // System calls whose effect no test can see on the disk afterwards (a flush leaves nothing to
-// look at), or whose failures a test cannot bring about on a local disk (a lock the file system
-// does not take, a rename flag it does not know), so that a test can watch them or make them fail.
+// look at, a look at a file's length takes nothing), or whose failures a test cannot bring about
+// on a local disk (a lock the file system does not take, a rename flag it does not know), so that
+// a test can watch them or make them fail.
 struct HostCalls {
   std::function<int(int fd)> fsync = systemFsync;
+  // Dos::fileLength's look at a file where it stands.
+  std::function<int(int folder, const char* name, struct stat* st, int flags)> fstatat =
+      systemFstatat;
   // The open of a folder to lock it, and the lock (see DriveLock).
   std::function<int(const char* path, int flags)> openFolder = systemOpenFolder;
   std::function<int(int fd, int operation)> flock = systemFlock;
@@ -75,8 +81,13 @@ class DosFile {
 
  private:
   friend class Dos;
-  DosFile(posix::Descriptor fd, DosName name, const FaultHook* hook, const HostCalls* calls)
-      : fd_(std::move(fd)), name_(std::move(name)), hook_(hook), calls_(calls) {}
+  DosFile(posix::Descriptor fd, DosName name, const FaultHook* hook, const HostCalls* calls,
+          int64_t openedLength = -1)
+      : fd_(std::move(fd)),
+        name_(std::move(name)),
+        hook_(hook),
+        calls_(calls),
+        openedLength_(openedLength) {}
   DosError fault(FileOp op) const;
   DosError reserve(uint64_t bytes, bool writeIfUnsupported, bool& supported);
 
@@ -85,6 +96,9 @@ class DosFile {
   DosName name_;
   const FaultHook* hook_ = nullptr;
   const HostCalls* calls_ = nullptr;
+  // The length the open found, while nothing has been written: an allocation right after the open
+  // need not look again. -1 when unknown.
+  int64_t openedLength_ = -1;
 };
 
 namespace host {
@@ -105,9 +119,9 @@ enum class Links { Refuse, WithinDrive };
 
 // Opens `name`, a host name in `folder`, without blocking and without leaving the folder, and
 // only if it is a regular file: a folder of the name is Folder, a pipe or device NotAFile, a link
-// not followed LinkRefused.
+// not followed LinkRefused. The file's length is put in `length` when given.
 DosError openInFolder(const std::filesystem::path& folder, const std::string& name, int flags,
-                      Links links, bool writing, posix::Descriptor& fd);
+                      Links links, bool writing, posix::Descriptor& fd, uint64_t* length = nullptr);
 
 // Makes the folder's entries durable: a new or renamed name survives a power loss only then.
 DosError flushFolder(const std::filesystem::path& folder, const HostCalls& calls);

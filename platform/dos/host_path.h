@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/dos/host_file.h"
+#include "platform/dos/write_outcome.h"
 
 namespace platform::host_path {
 
@@ -17,11 +18,7 @@ namespace platform::host_path {
 std::string readFile(const std::filesystem::path& path, uint64_t largest, std::string& bytes);
 
 struct Replaced {
-  enum class Status {
-    Written,       // the file holds the bytes, flushed, and the folder is flushed
-    NotConfirmed,  // the file is in place, but the folder could not be flushed
-    Failed,        // the file is as it was; no temporary file is left
-  };
+  using Status = WriteOutcome;
   Status status = Status::Written;
   std::string reason;  // NotConfirmed and Failed
 };

@@ -358,6 +358,27 @@ TEST(UnattendedPlan, WritesNothingAndItsFiguresAreWhatRunFinds) {
       << full.err;
 }
 
+// Files beside the product files whose names no DOS name can be are no product files to DOS.
+TEST(UnattendedPlan, ListsNoFileWhoseNameNoDosNameCanBe) {
+  TestPc tp;
+  tp.c.write("KRVACON.EXE", std::string(5000, 'x'));
+  for (const char* name : {"CONFIG.1KR ", ".CONFIG.1KR", "config.1kr.old", "KN 1KR", "KRVA.COMX",
+                           "TWS.1000", "a long name for TWS.100", "TKRVALC.BAT.tmp"})
+    tp.c.write(name, "not a product file");
+  const Outcome planned = plan(tp.pc->dos());
+  ASSERT_EQ(planned.status, 0) << planned.err;
+  std::istringstream lines(planned.out);
+  std::vector<std::string> listed;
+  for (std::string line; std::getline(lines, line);)
+    if (line.ends_with(" on C:") && line.find(" bytes ") == std::string::npos)
+      listed.push_back(line);
+  ASSERT_EQ(listed.size(), 1u) << planned.out;
+  EXPECT_TRUE(listed[0].starts_with("KRVACON.EXE")) << planned.out;
+  EXPECT_NE(planned.out.find(std::to_string(1542500 - 85000) + "  bytes to install"),
+            std::string::npos)
+      << planned.out;
+}
+
 // A mistake is one line, with what was not understood quoted harmlessly: an escape sequence in
 // an argument must not reach the terminal raw.
 TEST(UnattendedRun, AMistakeOnTheCommandLineIsOneLineWithItsControlsEscaped) {

@@ -196,6 +196,81 @@ TEST(CommitConfiguration, EveryFileOperationFollowsAFlushOfTheScreen) {
   EXPECT_EQ(unflushed, std::vector<std::string>{});
 }
 
+// A new minidisk file survives a power loss once its data and its folder are flushed, and must do
+// so before CONFIG.1KR can name it: each file is flushed as it is made, and each folder once when
+// all are made, CONFIG.1KR's own by the flush that follows its rename. The flushes are watched as
+// the system calls themselves, on what each is made.
+TEST(CommitConfiguration, TwentyNewMinidiskFilesAreFlushedEachAndTheirFoldersOnce) {
+  Configurator t;
+  sound(t);
+  std::vector<std::string> expected;
+  for (int n = 0; n < 20; ++n) {
+    const std::string address = std::to_string(200 + n);
+    const bool onA = n % 10 == 9;
+    t.addMinidisk(n < 10 ? 0 : 1, address, onA ? "A" : "C", "4");
+    expected.push_back((n < 10 ? "MAINT." : "OP.") + address);
+  }
+  for (const char* folder : {"A:", "CONFIG.UT1", "C:"}) expected.push_back(folder);
+
+  const std::filesystem::path a = std::filesystem::canonical(t.machine.a.path());
+  const std::filesystem::path c = std::filesystem::canonical(t.machine.c.path());
+  std::vector<std::string> flushed;
+  t.pc.dos().hostCalls.fsync = [&](int fd) {
+    const auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd));
+    flushed.push_back(path == a ? "A:" : path == c ? "C:" : path.filename().string());
+    return platform::systemFsync(fd);
+  };
+  t.pc.keys("Y" + std::string(20, 'Y') + "N");
+  commit::AllocatedFiles allocated;
+  EXPECT_EQ(commitConfiguration(t.forms, t.configuration, &allocated), CommitOutcome::Written);
+  EXPECT_EQ(allocated.created.size(), 20u);
+  EXPECT_EQ(flushed, expected);
+  EXPECT_EQ(std::filesystem::file_size(t.machine.a / "OP.219"), 2048u);
+}
+
+// Files made when the user then goes back are flushed in their folders all the same.
+TEST(CommitConfiguration, NewMinidiskFilesHaveTheirFolderFlushedWhenNothingIsWritten) {
+  Configurator t;
+  minidiskMissing(t);
+  const std::filesystem::path c = std::filesystem::canonical(t.machine.c.path());
+  std::vector<std::string> flushed;
+  t.pc.dos().hostCalls.fsync = [&](int fd) {
+    const auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd));
+    flushed.push_back(path == c ? "C:" : path.filename().string());
+    return platform::systemFsync(fd);
+  };
+  t.pc.keys("YYY");
+  EXPECT_EQ(commitConfiguration(t.forms, t.configuration), CommitOutcome::ShowMenu);
+  EXPECT_EQ(flushed, (std::vector<std::string>{"MAINT.192", "C:"}));
+  EXPECT_FALSE(t.machine.c.exists("CONFIG.1KR"));
+}
+
+// A folder that cannot be flushed leaves its new files' names unsure: said, and a problem the user
+// may go back on.
+TEST(CommitConfiguration, AFolderThatCannotBeFlushedIsSaid) {
+  Configurator t;
+  sound(t);
+  t.addMinidisk(0, "192", "A", "4");
+  const std::filesystem::path a = std::filesystem::canonical(t.machine.a.path());
+  t.pc.dos().hostCalls.fsync = [&](int fd) {
+    if (std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)) == a) {
+      errno = EIO;
+      return -1;
+    }
+    return platform::systemFsync(fd);
+  };
+  t.pc.keys("YY");  // sure, allocate; then the question whether to go back
+  EXPECT_THROW(commitConfiguration(t.forms, t.configuration), platform::ScriptExhausted);
+  EXPECT_EQ(t.row(25), "  Return to the Configurator? Y/N");
+  const std::vector<std::string> rows = t.rows();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back(), "New files on drive A not confirmed on the disk: " +
+                             std::string(platform::describe(platform::DosError::DeviceIo)))
+      << t.screen();
+  EXPECT_EQ(t.machine.a.read("MAINT.192").size(), 2048u);
+  EXPECT_FALSE(t.machine.c.exists("CONFIG.1KR"));
+}
+
 TEST(CommitConfiguration, AFailedWriteKeepsTheOldFileAndLeadsBackToTheMenu) {
   Configurator t;
   sound(t);

@@ -139,7 +139,6 @@ TEST(AllocateMinidisks, AMissingFileIsReportedAndCreatedOnY) {
                               "Do you want to allocate the space now? Y/N"}))
       << t.screen();
   EXPECT_EQ(std::filesystem::file_size(t.machine.c / "MAINT.191"), 51200u);
-  EXPECT_EQ(t.configuration.setting(config::setting::checkedFileName), "C:MAINT.191");
   EXPECT_EQ(t.pc.keysLeft(), 0u);
   EXPECT_EQ(t.pc.beeps(), 0);
 }

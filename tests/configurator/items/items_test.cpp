@@ -34,8 +34,8 @@ TEST(Items, DescribeEveryFieldOfTheirPanelOnceUnderANameOfItsOwn) {
 TEST(Items, PaddedValuesHaveFieldsOfEight) {
   for (const items::Item* item : kAll)
     for (int f = 0; f < item->count(); ++f)
-      if (item->fields[f].paddedToId) {
-        EXPECT_EQ(item->width(f), items::kIdWidth) << item->fields[f].jsonName;
+      if (item->paddedToId(f)) {
+        EXPECT_EQ(item->width(f), config::kIdWidth) << item->fields[f].jsonName;
       }
 }
 

@@ -60,7 +60,7 @@ class SystemConfiguration : public ScreenTest {
   }
   std::pair<int, int> placeOf(int n) const { return {kField[n].row, kField[n].column}; }
 
-  std::array<std::string, 21> before = configuration.systemSettings;
+  decltype(configuration.systemSettings) before = configuration.systemSettings;
 };
 
 // The defaults as the fields show them: as wide as the field, blank-padded.
@@ -140,7 +140,6 @@ TEST_F(SystemConfiguration, ValuesAreRecordedAtTheirFieldWidthOnlyWhenAllPass) {
     EXPECT_EQ(configuration.systemSettings[v.field - 1].size(),
               static_cast<size_t>(kField[v.field].width));
   }
-  EXPECT_EQ(configuration.systemSettings[config::setting::checkedFileName], "");
 }
 
 TEST_F(SystemConfiguration, BlankAutologIdIsRecordedAsEightBlanks) {

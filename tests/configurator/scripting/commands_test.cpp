@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -15,6 +17,8 @@
 #include "configurator/config/writer.h"
 #include "configurator/flow/configurator.h"
 #include "configurator/scripting/json_schema.h"
+#include "configurator/scripting/report.h"
+#include "platform/cli/line_output.h"
 #include "tests/configurator/commit/commit_fixture.h"
 #include "tests/configurator/config/file_images.h"
 #include "tests/support/json_schemas.h"
@@ -710,6 +714,63 @@ TEST_F(Commands, CheckExitsZeroWhenCleanAndTwoWhenTheFileCannotBeRead) {
   EXPECT_EQ(r.err, "krvacon: cannot read " + cPath() + ": no such file\n");
 }
 
+// A C: full of files no DOS program can see costs check nothing: it looks at the same files, once
+// each, and finds the same.
+TEST_F(Commands, FilesNoDosNameCanBeDoNotSlowCheck) {
+  writeConfiguration(workedExample());
+  t.createSystemFiles();
+  t.machine.c.write("MAINT.191", std::string(100 * 512, '\0'));
+  int stats = 0;
+  drives().hostCalls.fstatat = [&stats](int folder, const char* name, struct stat* st, int flags) {
+    ++stats;
+    return platform::systemFstatat(folder, name, st, flags);
+  };
+  const Outcome before = check();
+  ASSERT_EQ(before.status, 0) << before.out << before.err;
+  const int statsBefore = stats;
+  EXPECT_GT(statsBefore, 0);
+
+  for (int i = 0; i < 200; ++i) {
+    const std::string n = std::to_string(i);
+    for (const std::string& name : {"maint minidisk " + n + ".191", ".MAINT." + n, "MAINT191." + n,
+                                    "KN.1KR." + n, "a name longer than any DOS name " + n})
+      t.machine.c.write(name, "x");
+  }
+  stats = 0;
+  const Outcome after = check();
+  EXPECT_EQ(after.status, 0) << after.out << after.err;
+  EXPECT_EQ(after.out, before.out);
+  EXPECT_EQ(stats, statsBefore);
+}
+
+// Standard error as the program gives it to the commands: however a message is put together, each
+// of its lines is one write, so that it never reaches a shared terminal or log in pieces.
+TEST_F(Commands, EachMessageLineIsOneWrite) {
+  Configuration c = workedExample();
+  c.setting(config::setting::autologUserId) = "NOBODY  ";
+  writeConfiguration(c);
+  std::vector<std::string> writes;
+  const auto seam = [&writes](int, const void* bytes, size_t count) {
+    writes.emplace_back(static_cast<const char*>(bytes), count);
+    return static_cast<ssize_t>(count);
+  };
+  std::ostringstream out;
+  {
+    platform::LineStream err(STDERR_FILENO, seam);
+    scripting::ImportOptions options{
+        "-", {named("/no/such/folder/CONFIG.1KR")}, false, password(), &input};
+    input.str("{\"version\": 1}");
+    EXPECT_NE(scripting::importCommand(drives(), options, out, err), 0);
+    scripting::warn(err, "a warning\nin two lines");
+    scripting::fault(err, "a fault");
+  }
+  ASSERT_GE(writes.size(), 3u);
+  for (const std::string& line : writes) {
+    EXPECT_TRUE(line.starts_with("krvacon: ")) << line;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+  }
+}
+
 // ---- minidisk files ----
 
 TEST_F(Commands, ImportAllocatesMinidiskFilesOnlyWhenAskedAndNeverShrinksOne) {
@@ -1088,6 +1149,45 @@ TEST_F(Commands, AMinidiskFileAndItsFolderAreFlushedBeforeTheConfiguration) {
   const Outcome r = import(scripting::exportConfiguration(workedExample()), true);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(flushed, (Lines{"MAINT.191", "C:", "CONFIG.UT1", "C:"}));
+}
+
+// A new minidisk file whose folder cannot be flushed may vanish: the configuration that would
+// name it is not written.
+TEST_F(Commands, AnImportWhoseMinidiskFolderCannotBeFlushedWritesNothing) {
+  const std::filesystem::path c = std::filesystem::canonical(t.machine.c.path());
+  drives().hostCalls.fsync = [&](int fd) {
+    if (std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)) == c) {
+      errno = EIO;
+      return -1;
+    }
+    return platform::systemFsync(fd);
+  };
+  const Outcome r = import(scripting::exportConfiguration(workedExample()), true);
+  EXPECT_EQ(r.status, scripting::kCommandFileError);
+  EXPECT_NE(r.err.find("cannot flush the folder of drive C to the disk: " +
+                       std::string(platform::describe(platform::DosError::DeviceIo))),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("CONFIG.1KR has not been changed."), std::string::npos) << r.err;
+  EXPECT_FALSE(exists("CONFIG.1KR"));
+  EXPECT_FALSE(exists("CONFIG.UT1"));
+}
+
+// The refusals and the warnings come from one look at the drives: each system file is probed
+// once per import, found or not.
+TEST_F(Commands, AnImportLooksForEachSystemFileOnce) {
+  t.createSystemFiles();
+  std::filesystem::remove(t.machine.c / "TWS.1KR");
+  std::map<std::string, int> probes;
+  drives().faultHook = [&](platform::FileOp op, const platform::DosName& name) {
+    if (op == platform::FileOp::Open) ++probes[name.fileName()];
+    return platform::DosError::None;
+  };
+  const Outcome r = import(scripting::exportConfiguration(workedExample()), true);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("File C:TWS.1KR not found"), std::string::npos) << r.err;
+  for (const char* name : {"KN.1KR", "VELD.1KR", "KNMSG.1KR", "TWS.1KR", "ZORAK.1KR"})
+    EXPECT_EQ(probes[name], 1) << name;
 }
 
 TEST_F(Commands, AFolderPipeOrDeviceAsTheFileIsNotARegularFileForEveryCommand) {

@@ -5,6 +5,8 @@
 
 #include <sstream>
 
+#include "build_settings.h"
+
 namespace {
 
 const platform::command_line::ProgramText kText{"prog", "What prog does.\n", "Exit status: 0\n"};
@@ -34,6 +36,35 @@ TEST(CommandLine, AProgramsSubcommandsAreParsedAndListedInTheHelp) {
   parsed = platform::command_line::parse(kText, {"shwo"}, out, err, addShow);
   EXPECT_EQ(parsed.exitStatus, platform::command_line::kExitUsage);
   EXPECT_TRUE(err.str().starts_with("prog: ")) << err.str();
+}
+
+// Nothing to parse and the version alone are answered without the parser, as it answers them.
+TEST(CommandLine, NoArgumentsAndTheVersionAloneAreAnsweredAsTheParserAnswers) {
+  int added = 0;
+  auto addShow = [&](CLI::App& parser) {
+    ++added;
+    parser.add_subcommand("show", "Print the configuration");
+  };
+  std::ostringstream out, err;
+  platform::command_line::Parsed parsed =
+      platform::command_line::parse(kText, {}, out, err, addShow);
+  EXPECT_FALSE(parsed.exitNow);
+  EXPECT_EQ(out.str() + err.str(), "");
+
+  parsed = platform::command_line::parse(kText, {"--version"}, out, err, addShow);
+  EXPECT_TRUE(parsed.exitNow);
+  EXPECT_EQ(parsed.exitStatus, 0);
+  EXPECT_EQ(added, 0);
+  const std::string fast = out.str();
+  EXPECT_EQ(fast, std::string("prog ") + KORVA_VERSION + "\n");
+  // The parser's own answer, when more follows the version.
+  out.str("");
+  parsed = platform::command_line::parse(kText, {"--version", "show"}, out, err, addShow);
+  EXPECT_EQ(added, 1);
+  EXPECT_TRUE(parsed.exitNow);
+  EXPECT_EQ(parsed.exitStatus, 0);
+  EXPECT_EQ(out.str(), fast);
+  EXPECT_EQ(err.str(), "");
 }
 
 // The parser quotes what it did not understand: an escape sequence there would retitle the

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "configurator/forms/forms.h"
+#include "configurator/items/checks.h"
 
 namespace {
 
-using forms::checkDeviceAddress;
-using forms::checkFileId;
-using forms::checkNameCharacters;
-using forms::checkNumber;
+using items::checkDeviceAddress;
+using items::checkFileId;
+using items::checkNameCharacters;
+using items::checkNumber;
 
 struct TextCase {
   const char* text;

@@ -1,8 +1,8 @@
-#include <string_view>
+#include "configurator/items/checks.h"
 
 #include "configurator/forms/forms.h"
 
-namespace forms {
+namespace items {
 
 namespace {
 
@@ -18,7 +18,7 @@ bool isHexDigit(char c) {
 bool checkNameCharacters(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == ' ') return text.find_first_not_of(' ', i) == std::string_view::npos;
-    if (characterClass(static_cast<uint8_t>(text[i])) != 'G') return false;
+    if (forms::characterClass(static_cast<uint8_t>(text[i])) != 'G') return false;
   }
   return true;
 }
@@ -65,4 +65,4 @@ bool checkFileId(std::string_view text, std::string_view allowedDrives) {
   return checkNameCharacters(rest);
 }
 
-}  // namespace forms
+}  // namespace items

@@ -1,0 +1,52 @@
+#pragma once
+// The names of a host folder that DOS can see, by their upper-case form. The host names are kept
+// whole in one array (no DOS name is longer than 12 characters) with an open-addressing index
+// over it, so that a folder of many thousand files is read without an allocation for each name.
+// A host name that cannot be a DOS name (longer, with a blank or another character DOS forbids,
+// starting with a dot, two dots) is never kept: no DOS lookup can name it.
+
+#include <dirent.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class DosListing {
+ public:
+  static constexpr size_t kLongestName = 12;
+
+  // The names of an open folder, in the order it gives them; of names that differ only in case,
+  // the first.
+  static DosListing read(DIR* folder);
+
+  // The host name, NUL-terminated, under which a DOS name (upper case) is kept; nullptr if none.
+  const char* find(std::string_view dosName) const;
+  // This Dos made or renamed the host file `hostName` under `dosName`; false when the host name
+  // is not that DOS name in some case, and nothing was kept.
+  bool set(std::string_view dosName, std::string_view hostName);
+  void erase(std::string_view dosName);
+  // The names kept.
+  size_t size() const { return kept_; }
+
+ private:
+  struct Name {
+    char host[kLongestName + 1] = {};
+    uint8_t length = 0;  // 0: erased
+    std::string_view view() const { return {host, length}; }
+  };
+  static uint64_t hash(std::string_view name);
+  // The index slot holding the name, or the empty slot where it would go.
+  size_t slotOf(std::string_view dosName) const;
+  // Indexes names_[n]; false, and nothing indexed, when a name equal but for case is there.
+  bool index(uint32_t n);
+  void reindex(size_t slots);
+
+  std::vector<Name> names_;
+  std::vector<uint32_t> slots_;  // 0: empty, else 1 + a position in names_
+  size_t kept_ = 0;
+};
+
+}  // namespace platform
