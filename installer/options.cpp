@@ -49,7 +49,7 @@ platform::command_line::ProgramText helpText(const std::string& name) {
           name +
           " plan\n"
           "  " +
-          name + " run --rename CONFIG.1KR=CONFIG.OLD --replace-all\n",
+          name + " run --rename CONFIG.1KR=CONFIG.OLD --replace-all --dry-run\n",
   };
 }
 
@@ -60,7 +60,9 @@ const char* const kRunFooter =
     "or --replace-all gives one to every file found that has none of its own. NAME\n"
     "is a product file's name in any case; NEW is checked as the rename dialog checks\n"
     "it, and every rename before the first is made. Then the space check and\n"
-    "TKRVALC.BAT, as on the screens.\n"
+    "TKRVALC.BAT, as on the screens. With --dry-run: the same checks (the space as\n"
+    "the file system reports it, without the probe file), each rename and copy that\n"
+    "run would make on standard output, the status run would give; C: unchanged.\n"
     "\n"
     "Exit status:\n"
     "  0      TKRVALC.BAT written; its path on standard output\n"
@@ -109,6 +111,8 @@ void addSubcommands(CLI::App& parser, const std::string& name, Subcommand* chose
            ->type_name("NAME=NEW"));
   run->add_flag("--save-all", answers->saveAll, "--save every other file found");
   run->add_flag("--replace-all", answers->replaceAll, "--replace every other file found");
+  run->add_flag("--dry-run", answers->dryRun,
+                "Check it all and print what run would do; change nothing on C:");
   run->callback([chosen, name, answers] {
     // Checked here rather than with the parser's excludes, which would crowd the option list.
     if (answers->saveAll && answers->replaceAll)

@@ -168,6 +168,47 @@ bool makeRenames(const platform::Dos& dos, const InstallCatalogue& catalogue,
   return true;
 }
 
+// completeInstallation without the probe file and without the batch file: the free space the
+// file system reports stands in for the probe.
+Completion previewInstallation(const platform::Dos& dos, InstallCatalogue& catalogue) {
+  Completion completion;
+  completion.totalRequired = computeTotalRequired(catalogue);
+  if (completion.totalRequired > 0) {
+    uint64_t free = 0;
+    if (dos.freeSpace('C', free) != platform::DosError::None) {
+      completion.terminationCode = TerminationCode::FreeSpaceUnreadable;
+      return completion;
+    }
+    if (free < uint64_t{probeBlocks(completion.totalRequired)} * kProbeRecordLength) {
+      completion.terminationCode = TerminationCode::InsufficientSpace;
+      return completion;
+    }
+  }
+  bool anyToInstall = false;
+  for (const CatalogueEntry& entry : catalogue.entries) anyToInstall |= entry.install;
+  if (!anyToInstall) completion.terminationCode = TerminationCode::NothingToInstall;
+  return completion;
+}
+
+// What a dry run would have done: the renames, then the copies of the batch file.
+void printPreview(const InstallCatalogue& catalogue, const std::vector<Rename>& renames,
+                  const std::string& program, std::ostream& out) {
+  for (const Rename& rename : renames)
+    out << program << ": would rename " << catalogue.entries[rename.entry].fileName << " to "
+        << rename.newName << "\n";
+  const auto included = includedLines(catalogue);
+  for (size_t i = 0; i < batchLines.size(); ++i) {
+    if (!included[i]) continue;
+    std::string_view line = batchLines[i];
+    if (line.starts_with("COPY ")) {
+      line.remove_prefix(5);
+      out << program << ": would copy " << line.substr(0, line.find(' ')) << " to C:\n";
+    } else if (line.starts_with("RESTORE ")) {
+      out << program << ": would restore A: to C:\n";
+    }
+  }
+}
+
 }  // namespace
 
 int planInstallation(const platform::Dos& dos, const std::string& program, std::ostream& out,
@@ -211,12 +252,13 @@ int runInstallation(const platform::Dos& dos, const Answers& answers, const std:
   }
   std::vector<Rename> renames;
   if (!takeAnswers(dos, answers, catalogue, renames, program, err) ||
-      !makeRenames(dos, catalogue, renames, program, err)) {
+      (!answers.dryRun && !makeRenames(dos, catalogue, renames, program, err))) {
     err << program << ": nothing on C: was changed.\n";
     return kAnswersRefused;
   }
 
-  Completion completion = completeInstallation(dos, catalogue);
+  Completion completion =
+      answers.dryRun ? previewInstallation(dos, catalogue) : completeInstallation(dos, catalogue);
   if (completion.terminationCode != TerminationCode::Completed) {
     for (const std::string& line : terminationReport(
              completion.terminationCode, detection.existingCount, completion.totalRequired))
@@ -228,7 +270,9 @@ int runInstallation(const platform::Dos& dos, const Answers& answers, const std:
       err << program << ": The installation process DID NOT COMPLETE.\n";
   } else {
     std::optional<std::filesystem::path> path = dos.hostPath(kBatchFileName);
-    out << program << ": wrote " << (path ? path->string() : std::string(kBatchFileName)) << "\n";
+    if (answers.dryRun) printPreview(catalogue, renames, program, out);
+    out << program << (answers.dryRun ? ": would write " : ": wrote ")
+        << (path ? path->string() : std::string(kBatchFileName)) << "\n";
   }
   return completion.exitStatus();
 }

@@ -23,6 +23,8 @@ struct Answers {
   // The action of every file found that has none of its own.
   bool saveAll = false;
   bool replaceAll = false;
+  // Checks everything and says what would be done, changing nothing on C:.
+  bool dryRun = false;
 };
 
 // Prints the catalogue files found on C: with their sizes, the bytes the files not found would
@@ -35,7 +37,9 @@ int planInstallation(const platform::Dos& dos, const std::string& program, std::
 // the rename dialog checks them, all before the first is made), renames, then the space check
 // and TKRVALC.BAT. Returns the exit status of the screens for the same outcome, or
 // kAnswersRefused with nothing changed on C:. Each reason goes to `err`, the batch file's path
-// to `out`.
+// to `out`. A dry run takes the same steps up to the renames, puts the free space the file system
+// reports in place of the probe, and prints on `out` each rename and copy it would make instead
+// of making the renames and the batch file; its status and reasons are the run's.
 int runInstallation(const platform::Dos& dos, const Answers& answers, const std::string& program,
                     std::ostream& out, std::ostream& err);
 

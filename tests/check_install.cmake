@@ -1,5 +1,5 @@
 # `cmake --install --strip` into an empty prefix puts the programs, stripped, their manual pages
-# and the README where a Unix user looks for them.
+# the README and the bash completions where a Unix user looks for them.
 # Run as: cmake -DBUILD_DIR=... -DPREFIX=... -DREADELF=... -P check_install.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} --strip
@@ -10,7 +10,8 @@ endif()
 set(missing "")
 foreach(file bin/krvacon bin/korva-installer share/man/man1/krvacon.1
              share/man/man1/korva-installer.1 share/doc/korva/README.md
-             share/doc/korva/krvacon-config.schema.json)
+             share/doc/korva/krvacon-config.schema.json share/doc/korva/krvacon-check.schema.json
+             ${COMPLETION_DIR}/krvacon ${COMPLETION_DIR}/korva-installer)
   if(NOT EXISTS ${PREFIX}/${file})
     string(APPEND missing "  ${file}\n")
   endif()

@@ -33,9 +33,10 @@ endmacro()
 # ---- The platform, a rule per room ----
 # The host's descriptors and signals, for the rooms above.
 layer(platform/posix MAY platform/posix SYSTEM signal.h sys/types.h unistd.h)
+# pwd.h: the name of the user a configuration's history says replaced each version.
 layer(platform/dos MAY platform/dos platform/posix
       SYSTEM cstdio filesystem fcntl.h unistd.h dirent.h sys/file.h sys/stat.h sys/statvfs.h
-             sys/syscall.h linux/openat2.h)
+             sys/syscall.h linux/openat2.h pwd.h)
 layer(platform/pc MAY platform/pc platform/dos)
 # The terminal device is opened, read and written with fcntl.h and unistd.h; no file of the drives.
 layer(platform/terminal
@@ -43,7 +44,7 @@ layer(platform/terminal
       SYSTEM curses.h term.h termios.h fcntl.h unistd.h langinfo.h poll.h sys/ioctl.h clocale csignal
              cstdio chrono)
 layer(platform/testing MAY platform/testing platform/pc)
-# The password question reads /dev/tty without echo.
+# The password question reads /dev/tty without echo; the line output writes the standard streams.
 layer(platform/cli
       MAY platform/cli platform/posix build_settings.h
       SYSTEM CLI/CLI.hpp termios.h fcntl.h unistd.h sys/prctl.h sys/resource.h csignal)

@@ -26,7 +26,7 @@ char configDrive() {
 }  // namespace
 
 CommitOutcome commitConfiguration(forms::Forms& forms, const config::Configuration& configuration,
-                                  AllocatedFiles* allocated) {
+                                  AllocatedFiles* allocated, std::string* notKept) {
   if (!forms.askYes("Writing configuration file. ARE YOU SURE? Y/N"))
     return CommitOutcome::ResumeMenu;
   // Files made on the drives while the menu was shown (a system file copied in) are seen.
@@ -56,7 +56,7 @@ CommitOutcome commitConfiguration(forms::Forms& forms, const config::Configurati
     }
   }
 
-  if (!writeConfiguration(forms, configuration)) {
+  if (!writeConfiguration(forms, configuration, notKept)) {
     flushNewNames(forms, newNames, problemReported);
     return backToMenu(forms);
   }

@@ -15,7 +15,9 @@ enum class CommitOutcome {
 
 // The minidisk files allocated on the way are added to `allocated` when given, whether or not
 // the configuration is then written: they stay on the disk either way.
+// Why the file replaced was not kept in the history goes into `notKept` when given.
 CommitOutcome commitConfiguration(forms::Forms& forms, const config::Configuration& configuration,
-                                  AllocatedFiles* allocated = nullptr);
+                                  AllocatedFiles* allocated = nullptr,
+                                  std::string* notKept = nullptr);
 
 }  // namespace commit

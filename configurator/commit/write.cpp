@@ -37,13 +37,15 @@ bool recordsFit(forms::Forms& forms, const config::Configuration& configuration)
   return false;
 }
 
-bool writeConfiguration(forms::Forms& forms, const config::Configuration& configuration) {
+bool writeConfiguration(forms::Forms& forms, const config::Configuration& configuration,
+                        std::string* notKept) {
   using Status = config::FileWrite::Status;
   forms.showBanner(kBanner, kBannerColumn);
   platform::TextScreen& screen = forms.screen();
   screen.flush();  // the banner stays up while the file is written and flushed to the disk
   const config::FileWrite result = config::writeConfigurationFile(forms.pc().dos(), configuration);
   const std::string reason(platform::describe(result.error));
+  if (notKept && !result.notKept.empty()) *notKept = result.notKept;
   switch (result.status) {
     case Status::Written:
       return true;

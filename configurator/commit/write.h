@@ -15,6 +15,9 @@ bool recordsFit(forms::Forms& forms, const config::Configuration& configuration)
 // renames it over CONFIG.1KR. True when the new file is in place (the caller then leaves through
 // the exit path). On any failure CONFIG.1KR is as it was, the screen says what failed, the user
 // has pressed ENTER to go back, and the result is false (the caller shows the function menu).
-bool writeConfiguration(forms::Forms& forms, const config::Configuration& configuration);
+// Why the file replaced was not kept in the history goes into `notKept` when given, for the user
+// to read once the screen is gone.
+bool writeConfiguration(forms::Forms& forms, const config::Configuration& configuration,
+                        std::string* notKept = nullptr);
 
 }  // namespace commit

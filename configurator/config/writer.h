@@ -8,6 +8,7 @@
 
 #include "configurator/config/configuration.h"
 #include "configurator/config/files.h"
+#include "configurator/config/history.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/write_outcome.h"
 
@@ -38,11 +39,18 @@ struct FileWrite {
   Status status = Status::Written;
   std::string step;  // "Cannot write CONFIG.UT1", ...
   platform::DosError error = platform::DosError::None;
+  // Written or NotConfirmed: why the file replaced is not in the history; empty when it is.
+  std::string notKept;
 };
 
 // Deletes the start-up reservation (so that its space is free for the new file), writes the work
-// file completely, flushes it and renames it over CONFIG.1KR (or the file named).
+// file completely, flushes it, keeps the file it replaces in the history as replaced by `writer`,
+// and renames it over CONFIG.1KR (or the file named).
 FileWrite writeConfigurationFile(const platform::Dos& dos, const Configuration& configuration,
-                                 std::string_view name = kConfigFileName);
+                                 std::string_view name = kConfigFileName,
+                                 history::Writer writer = history::Writer::End);
+// The same with the file image as it is to be written, byte for byte.
+FileWrite writeConfigurationImage(const platform::Dos& dos, std::string_view image,
+                                  std::string_view name, history::Writer writer);
 
 }  // namespace config

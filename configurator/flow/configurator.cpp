@@ -2,6 +2,7 @@
 
 #include "configurator/commit/commit.h"
 #include "configurator/config/files.h"
+#include "configurator/config/history.h"
 #include "configurator/flow/load.h"
 #include "configurator/flow/work_file.h"
 #include "configurator/screens/screens.h"
@@ -16,10 +17,11 @@ using screens::Session;
 struct Ends {
   commit::AllocatedFiles allocated;
   bool written = false;
+  std::string notKept;
 };
 
 Route end(Session& s, Ends& ends) {
-  switch (commit::commitConfiguration(s.forms, s.configuration, &ends.allocated)) {
+  switch (commit::commitConfiguration(s.forms, s.configuration, &ends.allocated, &ends.notKept)) {
     case commit::CommitOutcome::Written:
       ends.written = true;
       exitProgram(s);
@@ -62,9 +64,11 @@ void report(const platform::Dos& dos, const Ends& ends, WrittenFiles& written) {
     for (const std::string& name : names) paths.push_back(dos.hostPath(name).value_or(name));
     return paths;
   };
-  if (ends.written)
+  if (ends.written) {
     written.configuration =
         dos.hostPath(config::kConfigFileName).value_or(std::string(config::kConfigFileName));
+    written.historyNotKept = ends.notKept;
+  }
   written.createdMinidisks = hostPaths(ends.allocated.created);
   written.enlargedMinidisks = hostPaths(ends.allocated.enlarged);
 }
@@ -137,6 +141,14 @@ std::string listWritten(const WrittenFiles& written) {
 std::string describe(const WrittenFiles& written) {
   std::string line = listWritten(written);
   return line.empty() ? line : "krvacon: " + line;
+}
+
+std::string historyWarning(const WrittenFiles& written) {
+  if (written.historyNotKept.empty()) return "";
+  config::history::Kept kept;
+  kept.problem = written.historyNotKept;
+  return "krvacon: warning: " +
+         config::history::notKeptMessage(written.configuration.string(), kept);
 }
 
 }  // namespace flow

@@ -23,6 +23,7 @@ struct WrittenFiles {
   std::filesystem::path configuration;  // empty unless END wrote CONFIG.1KR
   std::vector<std::filesystem::path> createdMinidisks;
   std::vector<std::filesystem::path> enlargedMinidisks;
+  std::string historyNotKept;  // why the file END replaced is not in the history; empty if it is
 };
 
 // Runs the configurator on the PC; returns one of the exit statuses above. Fills `written` when
@@ -34,5 +35,7 @@ int runConfigurator(platform::Pc& pc, WrittenFiles* written = nullptr);
 std::string listWritten(const WrittenFiles& written);
 // The same as the one line shown at the end ("krvacon: wrote ..."), or empty.
 std::string describe(const WrittenFiles& written);
+// The warning for standard error when END could not keep the file it replaced, or empty.
+std::string historyWarning(const WrittenFiles& written);
 
 }  // namespace flow

@@ -43,5 +43,7 @@ int main(int argc, char** argv) {
   // The normal screen is back: say what the run left on the disks.
   if (std::string line = flow::describe(written); !line.empty() && !signalled)
     std::printf("%s\n", platform::escapeControls(line).c_str());
+  if (std::string warning = flow::historyWarning(written); !warning.empty() && !signalled)
+    std::fprintf(stderr, "%s\n", platform::escapeControls(warning).c_str());
   return status;
 }

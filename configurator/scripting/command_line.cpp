@@ -24,6 +24,52 @@ const char* const kReadingStatuses =
     "  1      refused: a wrong or missing password\n"
     "  2      FILE missing, empty, unreadable or overfull; a usage error\n";
 
+// history [list] [--json] [FILE], history show|export N [FILE], history restore [--allocate] N
+// [FILE]: the verbs of git stash, so that scripts can rely on them.
+template <typename Choose>
+void addHistory(CLI::App& parser, Choose choose, const PasswordSource& password,
+                std::istream* input) {
+  auto options = std::make_shared<HistoryOptions>();
+  options->password = password;
+  options->file.standardInput = input;
+  CLI::App* history =
+      parser.add_subcommand("history", "The versions of FILE its writes replaced (20 kept)");
+  history->add_flag("--json", options->json, "list: as a JSON array");
+  const char* const fileHelp = "A host path (default: C:CONFIG.1KR)";
+  history->add_option("FILE", options->file.path, fileHelp)->check(kNamedFile);
+  history->require_subcommand(0, 1);
+  history->footer(
+      "Usage of the verbs (list is the default):\n"
+      "  krvacon history [list] [--json] [FILE]\n"
+      "  krvacon history show [--secrets] [--json] N [FILE]\n"
+      "  krvacon history export N [FILE]\n"
+      "  krvacon history restore [--allocate] N [FILE]\n"
+      "Version 1 is the file replaced last. Set KRVACON_NO_HISTORY=1 to keep none.\n"
+      "Exit status:\n"
+      "  0      done\n"
+      "  1      refused: a wrong or missing password; restore: a value refused\n"
+      "  2      no such version; a file not read or written, another configurator on\n"
+      "         the drive; a usage error\n");
+  auto verb = [&](const char* name, const char* help, HistoryVerb which) {
+    CLI::App* app = history->add_subcommand(name, help);
+    app->callback([options, which] { options->verb = which; });
+    if (which != HistoryVerb::List)
+      app->add_option("N", options->number, "The version: 1 is the file replaced last")->required();
+    app->add_option("FILE", options->file.path, fileHelp)->check(kNamedFile);
+    return app;
+  };
+  verb("list", "The versions, newest first (the default)", HistoryVerb::List)
+      ->add_flag("--json", options->json, "As a JSON array");
+  CLI::App* show = verb("show", "Version N as show gives it", HistoryVerb::Show);
+  show->add_flag("--secrets", options->secrets, "Show the passwords (needs its password)");
+  show->add_flag("--json", options->json, "As JSON, the export form");
+  verb("export", "Version N as JSON, passwords included", HistoryVerb::Export);
+  verb("restore", "Write version N back as import writes it", HistoryVerb::Restore)
+      ->add_flag("--allocate", options->allocate,
+                 "Create or enlarge the minidisk files (never shrinks one)");
+  history->callback(choose(options, historyCommand));
+}
+
 }  // namespace
 
 void addSubcommands(CLI::App& parser, Subcommand* chosen, PasswordSource password,
@@ -91,6 +137,7 @@ void addSubcommands(CLI::App& parser, Subcommand* chosen, PasswordSource passwor
       "         installer on FILE's folder or a drive allocated on, a lock that cannot\n"
       "         be taken (KORVA_UNLOCKED=1 goes on without it); a usage error\n");
   importApp->callback(choose(imported, importCommand));
+  addHistory(parser, choose, password, input);
   parser.require_subcommand(0, 1);
 }
 

@@ -51,4 +51,9 @@ int loadConfigFile(const ConfigFile& file, config::Configuration& configuration,
 int readForOutput(const platform::Dos& drives, const FileOption& option,
                   config::Configuration& configuration, std::ostream& err);
 
+// What `show` prints of a configuration already read (options.file is not looked at); the exit
+// status.
+int showConfiguration(const config::Configuration& configuration, const ShowOptions& options,
+                      std::ostream& out, std::ostream& err);
+
 }  // namespace scripting

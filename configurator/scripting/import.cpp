@@ -17,6 +17,7 @@
 #include "configurator/scripting/field_checks.h"
 #include "configurator/scripting/json_schema.h"
 #include "configurator/scripting/password.h"
+#include "configurator/scripting/replace.h"
 #include "configurator/scripting/report.h"
 #include "platform/dos/drive_lock.h"
 #include "platform/dos/host_path.h"
@@ -79,8 +80,8 @@ bool allocateOrWarn(const platform::Dos& drives, const Configuration& c, bool al
   return allocated;
 }
 
-// The refusals of the JSON and of its values, each at its JSON Pointer. What END's checks find is
-// left in `found`, for the warnings: the drives are looked at once.
+}  // namespace
+
 std::vector<JsonProblem> refusals(const platform::Dos& drives, const JsonImport& imported,
                                   std::vector<commit::Finding>& found) {
   const Configuration& c = imported.configuration;
@@ -97,9 +98,9 @@ std::vector<JsonProblem> refusals(const platform::Dos& drives, const JsonImport&
 
 // Says what became of a lock: refused (false) when another holds it or it cannot be taken, a
 // warning when the user asked to go on without a lock that cannot be taken.
-bool reportLock(platform::DosError locked, const platform::DriveLock& lock,
-                const std::string& where, bool own, const std::string& unchanged,
-                std::ostream& err) {
+static bool reportLock(platform::DosError locked, const platform::DriveLock& lock,
+                       const std::string& where, bool own, const std::string& unchanged,
+                       std::ostream& err) {
   switch (locked) {
     case platform::DosError::InUse:
       // The file's own drive or folder is the one the user named; another is named here.
@@ -121,10 +122,6 @@ bool reportLock(platform::DosError locked, const platform::DriveLock& lock,
   return true;
 }
 
-// Every writer of a drive holds the lock of the file's folder from before it reads anything
-// until the new file is flushed in its folder: another import, or a configurator on the screens
-// of that drive, is then refused at once, before either has written anything. False, with the
-// reason said, when another holds it or it cannot be taken.
 bool lockFolderOf(const platform::Dos& drives, const ConfigFile& file, platform::DriveLock& lock,
                   std::ostream& err) {
   const std::string unchanged = file.shown() + " has not been changed.";
@@ -136,10 +133,6 @@ bool lockFolderOf(const platform::Dos& drives, const ConfigFile& file, platform:
                     "The folder " + folder.string(), true, unchanged, err);
 }
 
-// The minidisk files to be created or enlarged are made on their drives only with each drive's
-// lock held, taken in drive-letter order before anything is written, so that no END or installer
-// on a drive is writing it meanwhile. A drive whose folder the file's lock already covers is not
-// locked twice (the lock would refuse its own holder).
 bool lockAllocationDrives(const platform::Dos& drives, const Configuration& c,
                           const platform::DriveLock& fileLock,
                           std::vector<platform::DriveLock>& locks, const std::string& unchanged,
@@ -164,43 +157,73 @@ bool lockAllocationDrives(const platform::Dos& drives, const Configuration& c,
   return true;
 }
 
-// Replaces the file, with the folder's lock held; whatever must happen before the file is
-// written (the minidisk files) is `beforeWriting`. The file is complete on the disk under a
-// temporary name before it takes the file's name.
-int writeUnderLock(const platform::Dos& drives, const ConfigFile& file, const Configuration& c,
-                   const std::function<bool()>& beforeWriting, std::ostream& out,
-                   std::ostream& err) {
+int checkCurrentFile(const ConfigFile& file, config::Configuration& current,
+                     const PasswordSource& password, std::ostream& err) {
+  config::LoadReport report;
+  if (int status = loadConfigFile(file, current, config::Spacing::AsWritten, WhenEmpty::NewFile,
+                                  err, report);
+      status != kGoOn)
+    return status;
+  // A named file that holds something, but not one record of a configuration, is some other
+  // file named by mistake (the JSON itself, say): it has no password to guard it, and is kept.
+  if (!file.onDriveC() && report.records > 0 && report.known == 0) {
+    fault(err, "cannot write " + file.shown() + ": it is not a configuration file");
+    return kCommandFileError;
+  }
+  return checkPassword(current, password, err);
+}
+
+int writeChecked(const platform::Dos& drives, const ConfigFile& file, const Configuration& c,
+                 const std::vector<commit::Finding>& found, std::string_view image,
+                 config::history::Writer writer, bool allocate, std::ostream& out,
+                 std::ostream& err) {
   const std::string unchanged = file.shown() + " has not been changed.";
-  if (!beforeWriting()) {
+  // What END lets the user pass over is said, and does not stop the write.
+  for (const commit::Finding& f : found)
+    if (f.mayPassOver) warn(err, f.line);
+  if (!allocateOrWarn(drives, c, allocate, out, err)) {
     fault(err, unchanged);
     return kCommandFileError;
   }
+  auto notKept = [&](const config::history::Kept& kept) {
+    if (!kept.problem.empty()) warn(err, config::history::notKeptMessage(file.shown(), kept));
+  };
 
   if (!file.onDriveC()) {
     using Status = platform::host_path::Replaced::Status;
+    const config::history::Place place = config::history::Place::hostFile(drives, file.path());
+    config::history::Kept kept;
     const platform::host_path::Replaced replaced = platform::host_path::replaceFile(
-        file.path(), config::encodeConfiguration(c), drives.hostCalls);
+        file.path(), image, drives.hostCalls, [&] { kept = config::history::keep(place, writer); });
     if (replaced.status == Status::Written) {
+      notKept(kept);
       print(out, file.shown() + " written");
       return kCommandDone;
     }
     if (replaced.status == Status::NotConfirmed) {
+      notKept(kept);
       fault(err, file.shown() + " written, but not confirmed on the disk: " + replaced.reason);
       return kCommandFileError;
     }
+    config::history::takeBack(place, kept);
     fault(err, "cannot write " + file.shown() + ": " + replaced.reason);
     fault(err, unchanged);
     return kCommandFileError;
   }
 
   using Status = config::FileWrite::Status;
-  const config::FileWrite written = config::writeConfigurationFile(drives, c);
+  const config::FileWrite written =
+      config::writeConfigurationImage(drives, image, config::kConfigFileName, writer);
   const std::string reason(platform::describe(written.error));
+  config::history::Kept kept;
+  kept.problem = written.notKept;
   switch (written.status) {
     case Status::Written:
+      notKept(kept);
       print(out, file.shown() + " written");
       return kCommandDone;
     case Status::NotConfirmed:
+      notKept(kept);
       fault(err, file.shown() + " written, but not confirmed on the disk: " + reason);
       return kCommandFileError;
     case Status::Failed:
@@ -210,8 +233,6 @@ int writeUnderLock(const platform::Dos& drives, const ConfigFile& file, const Co
   fault(err, unchanged);
   return kCommandFileError;
 }
-
-}  // namespace
 
 int importCommand(const platform::Dos& drives, const ImportOptions& options, std::ostream& out,
                   std::ostream& err) {
@@ -250,21 +271,7 @@ int importCommand(const platform::Dos& drives, const ImportOptions& options, std
   // The file being replaced: its password guards it, and its values keep their blanks where the
   // JSON leaves them unchanged.
   Configuration current;
-  config::LoadReport report;
-  if (int status = loadConfigFile(file, current, config::Spacing::AsWritten, WhenEmpty::NewFile,
-                                  err, report);
-      status != kGoOn) {
-    fault(err, unchanged);
-    return status;
-  }
-  // A named file that holds something, but not one record of a configuration, is some other
-  // file named by mistake (the JSON itself, say): it has no password to guard it, and is kept.
-  if (!file.onDriveC() && report.records > 0 && report.known == 0) {
-    fault(err, "cannot write " + file.shown() + ": it is not a configuration file");
-    fault(err, unchanged);
-    return kCommandFileError;
-  }
-  if (int status = checkPassword(current, options.password, err); status != kGoOn) {
+  if (int status = checkCurrentFile(file, current, options.password, err); status != kGoOn) {
     fault(err, unchanged);
     return status;
   }
@@ -273,16 +280,8 @@ int importCommand(const platform::Dos& drives, const ImportOptions& options, std
   std::vector<platform::DriveLock> allocationLocks;
   if (options.allocate && !lockAllocationDrives(drives, c, lock, allocationLocks, unchanged, err))
     return kCommandFileError;
-
-  return writeUnderLock(
-      drives, file, c,
-      [&] {
-        // What END lets the user pass over is said, and does not stop the import.
-        for (const commit::Finding& f : found)
-          if (f.mayPassOver) warn(err, f.line);
-        return allocateOrWarn(drives, c, options.allocate, out, err);
-      },
-      out, err);
+  return writeChecked(drives, file, c, found, config::encodeConfiguration(c),
+                      config::history::Writer::Import, options.allocate, out, err);
 }
 
 }  // namespace scripting

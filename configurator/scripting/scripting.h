@@ -1,7 +1,8 @@
 #pragma once
 // The configurator's subcommands, which work on CONFIG.1KR without the screen: show, check,
-// export and import. They read and write the files through the same code as the screens and END,
-// and check values with the screens' own rules, so that neither can take what the other refuses.
+// export, import and history. They read and write the files through the same code as the screens
+// and END, and check values with the screens' own rules, so that neither can take what the other
+// refuses.
 //
 // Exit statuses: 0 done (check: no problem found); 1 refused (check: problems found; a wrong or
 // missing password; import: a value or the JSON refused); 2 a file could not be read or written.
@@ -56,6 +57,17 @@ struct ImportOptions {
   std::istream* standardInput = nullptr;
 };
 
+enum class HistoryVerb { List, Show, Export, Restore };
+struct HistoryOptions {
+  HistoryVerb verb = HistoryVerb::List;
+  int number = 0;         // show, export, restore: the version, 1 the file replaced last
+  bool json = false;      // list: as JSON; show: as show --json does
+  bool secrets = false;   // show: the passwords in the clear
+  bool allocate = false;  // restore: create or enlarge the minidisk files
+  FileOption file;        // the file whose history it is
+  PasswordSource password;
+};
+
 // `drives` are the PC's drives: C: holds CONFIG.1KR unless a FILE is named, and the system files
 // and minidisk files are looked for on them.
 int showCommand(const platform::Dos& drives, const ShowOptions& options, std::ostream& out,
@@ -67,5 +79,12 @@ int exportCommand(const platform::Dos& drives, const ExportOptions& options, std
 // Holds the lock of the drive it writes from the start to the end, as the screens do.
 int importCommand(const platform::Dos& drives, const ImportOptions& options, std::ostream& out,
                   std::ostream& err);
+
+// The versions of FILE its writes replaced (see config/history.h): listed newest first with what
+// each differs from the file that took its place, one shown or exported as show and export do,
+// or one written back as import writes (lock, password, END's checks), itself kept in the
+// history. A version that does not exist is status 2.
+int historyCommand(const platform::Dos& drives, const HistoryOptions& options, std::ostream& out,
+                   std::ostream& err);
 
 }  // namespace scripting

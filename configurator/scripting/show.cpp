@@ -102,6 +102,11 @@ int showCommand(const platform::Dos& drives, const ShowOptions& options, std::os
                 std::ostream& err) {
   Configuration c;
   if (int status = readForOutput(drives, options.file, c, err); status != kGoOn) return status;
+  return showConfiguration(c, options, out, err);
+}
+
+int showConfiguration(const Configuration& c, const ShowOptions& options, std::ostream& out,
+                      std::ostream& err) {
   if (options.secrets)
     if (int status = checkPassword(c, options.password, err); status != kGoOn) return status;
   if (options.json)

@@ -382,6 +382,15 @@ DosError Dos::flushFolder(char drive) const {
   return host::flushFolder(*folders_[upperCase(std::string(1, drive))[0] - 'A'], hostCalls);
 }
 
+DosError Dos::sideFolder(char drive, const std::string& hostName, bool create, unsigned rights,
+                         const DosName& hookName, host::SideFolder& out) const {
+  DosName asDos;
+  if (parseDosName(hostName, asDos) == DosError::None) return DosError::InvalidName;
+  if (!driveReady(drive)) return DosError::DriveNotReady;
+  return host::SideFolder::open(*folders_[upperCase(std::string(1, drive))[0] - 'A'], hostName,
+                                create, rights, &faultHook, &hostCalls, hookName, out);
+}
+
 std::optional<std::filesystem::path> Dos::hostPath(std::string_view name) const {
   Resolved r;
   if (resolve(name, r) != DosError::None) return std::nullopt;

@@ -23,6 +23,7 @@
 #include "platform/dos/dos_name.h"
 #include "platform/dos/drive_lock.h"
 #include "platform/dos/host_file.h"
+#include "platform/dos/side_folder.h"
 
 namespace platform {
 
@@ -83,6 +84,12 @@ class Dos {
 
   // Makes the entries of the drive's folder durable, after a file was created in it.
   DosError flushFolder(char drive) const;
+
+  // The program's own folder `hostName` among the drive's files, under a name that no DOS name
+  // can have (InvalidName otherwise), opened as host::SideFolder opens it, with this Dos's fault
+  // hook (steps offered as on `hookName`) and flushes.
+  DosError sideFolder(char drive, const std::string& hostName, bool create, unsigned rights,
+                      const DosName& hookName, host::SideFolder& out) const;
 
   // Where the file of that name is, or would be created, on the host; empty when the name is not
   // a DOS name or its drive is not ready. For telling the user afterwards what was written where.

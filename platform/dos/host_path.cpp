@@ -53,7 +53,7 @@ std::string readFile(const std::filesystem::path& path, uint64_t largest, std::s
 }
 
 Replaced replaceFile(const std::filesystem::path& path, std::string_view bytes,
-                     const HostCalls& calls) {
+                     const HostCalls& calls, const std::function<void()>& beforeRename) {
   using Status = Replaced::Status;
   auto failed = [](std::string reason) { return Replaced{Status::Failed, std::move(reason)}; };
 
@@ -90,6 +90,7 @@ Replaced replaceFile(const std::filesystem::path& path, std::string_view bytes,
     errno = error;
     return abandon("cannot write");
   }
+  if (beforeRename) beforeRename();
   if (::rename(temporary.c_str(), path.c_str()) != 0) return abandon("cannot rename");
 
   const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

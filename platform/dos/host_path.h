@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,8 @@ struct Replaced {
 // and flushes the folder, so that `path` always names one whole version. An existing file keeps
 // its permissions; a new one gets 0666 less the umask. Anything but a regular file at `path` (a
 // folder, a pipe, a symbolic link) is left alone and refused. Both flushes go through `calls`.
+// `beforeRename` runs once the new file is whole on the disk, just before it takes the name.
 Replaced replaceFile(const std::filesystem::path& path, std::string_view bytes,
-                     const HostCalls& calls = {});
+                     const HostCalls& calls = {}, const std::function<void()>& beforeRename = {});
 
 }  // namespace platform::host_path

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -93,6 +94,41 @@ TEST_F(Subcommands, ExportImportShowAndCheckFromTheCommandLine) {
             "File C:KN.1KR not found\nFile C:VELD.1KR not found\nFile C:KNMSG.1KR not found\n"
             "File C:TWS.1KR not found\nFile C:ZORAK.1KR not found\n");
   EXPECT_EQ(run({"check", (io / "NONE.1KR").string()}).status, 2);
+}
+
+// Every import keeps what it replaced; history lists, shows and restores it, and the switch in
+// the environment turns it off.
+TEST_F(Subcommands, HistoryListsShowsAndRestoresWhatTheWritesReplaced) {
+  const std::map<std::string, std::string> password = {{"KRVACON_PASSWORD", "quartz"}};
+  const std::string first = R"({"version": 1, "configPassword": "QUARTZ"})";
+  const std::string second = R"({"version": 1, "configPassword": "QUARTZ",
+      "users": [{"userId": "MAINT", "logonPassword": "MPW", "storageSize": "1024"}]})";
+  ASSERT_EQ(run({"import", "-"}, password, first).status, 0);
+  const std::string before = c.read("CONFIG.1KR");
+  const Result shownBefore = run({"show"});
+  ASSERT_EQ(run({"import", "-"}, password, second).status, 0);
+
+  Result r = run({"history"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  EXPECT_EQ(r.out.rfind("1  ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("  import  "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("users added: MAINT"), std::string::npos) << r.out;
+  EXPECT_EQ(run({"history", "show", "1"}).out, shownBefore.out);
+  EXPECT_EQ(run({"history", "show", "2"}).status, 2);
+
+  r = run({"history", "restore", "1"}, password);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, (c / "CONFIG.1KR").string() + " written\n");
+  EXPECT_EQ(c.read("CONFIG.1KR"), before);
+
+  std::map<std::string, std::string> off = password;
+  off["KRVACON_NO_HISTORY"] = "1";
+  ASSERT_EQ(run({"import", "-"}, off, second).status, 0);
+  r = run({"history", "--json"});
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '{'), 2) << "the import kept a version";
+  EXPECT_FALSE(std::filesystem::exists(c / "CONFIG.1KR.history"));
+  EXPECT_TRUE(std::filesystem::is_directory(c / ".CONFIG.1KR.history"));
 }
 
 TEST_F(Subcommands, AUsageErrorExitsTwoAndTouchesNoFile) {

@@ -131,6 +131,46 @@ TEST(ConfiguratorOnTerminal, EndSavesTheConfiguration) {
   EXPECT_EQ(saved.back(), '\x1a');
 }
 
+// END writes even when the file it replaces cannot be kept (a link in place of the history), and
+// says so on standard error once its screen is gone.
+TEST(ConfiguratorOnTerminal, EndThatCannotKeepTheOldFileWritesAndSaysSoAfterTheScreen) {
+  TempFolder drive, elsewhere;
+  for (const char* name : {"KN.1KR", "VELD.1KR", "KNMSG.1KR", "TWS.1KR", "ZORAK.1KR"})
+    drive.write(name, "");
+  auto end = [](TmuxSession& session) {
+    session.sendText("QUARTZ");
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitFor("F U N C T I O N    M E N U"));
+    session.sendText("6");
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitFor("ARE YOU SURE? Y/N"));
+    session.sendText("y");
+    ASSERT_TRUE(session.waitForExit());
+    EXPECT_EQ(session.exitStatus(), 0);
+  };
+  {
+    TmuxSession first(configurator(drive));
+    startToPassword(first);
+    end(first);
+  }
+  const std::string old = drive.read("CONFIG.1KR");
+  std::filesystem::create_directory_symlink(elsewhere.path(), drive / ".CONFIG.1KR.history");
+  TmuxSession session(configurator(drive));
+  ASSERT_TRUE(session.waitFor("To continue, press ENTER."));
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitFor("C O N F I G U R A T O R    P A S S W O R D"));
+  end(session);
+  const std::string path = (drive.path() / "CONFIG.1KR").string();
+  const std::string transcript = session.transcript();
+  EXPECT_NE(transcript.find("krvacon: wrote " + path), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("krvacon: warning: the previous " + path +
+                            " was not kept in its history: access denied"),
+            std::string::npos)
+      << transcript;
+  EXPECT_TRUE(drive.read("CONFIG.1KR") == old);
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+}
+
 // ---- The editing screens, and what END makes of them ----
 
 TEST(ConfiguratorOnTerminal, SystemSettingsOptionAndPasswordAreSavedAndAskedForAgain) {

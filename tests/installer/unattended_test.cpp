@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "installer/options.h"
 #include "installer/termination.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tmpfs_mount.h"
 
 namespace {
 
@@ -91,7 +93,31 @@ class SameAnswers : public ::testing::TestWithParam<AnswerCase> {
   }
   TestPc screens;
   TestPc unattended;
+  TestPc dry;
 };
+
+// What a dry run says it would do, from what the real run did: its renames as given, then each
+// copy of the batch file it wrote.
+std::string predicted(const Arguments& answers, const std::string& batch,
+                      const std::filesystem::path& batchPath) {
+  std::string lines;
+  for (size_t i = 0; i + 1 < answers.size(); ++i) {
+    if (answers[i] != "--rename") continue;
+    std::string rename = answers[i + 1];
+    for (char& ch : rename) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const size_t equals = rename.find('=');
+    lines += "korva-installer: would rename " + rename.substr(0, equals) + " to " +
+             rename.substr(equals + 1) + "\n";
+  }
+  std::istringstream in(batch);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("COPY "))
+      lines += "korva-installer: would copy " + line.substr(5, line.find(' ', 5) - 5) + " to C:\n";
+    else if (line.starts_with("RESTORE "))
+      lines += "korva-installer: would restore A: to C:\n";
+  }
+  return lines + "korva-installer: would write " + batchPath.string() + "\n";
+}
 
 TEST_P(SameAnswers, GiveWhatTheScreensGiveForThem) {
   const AnswerCase& c = GetParam();
@@ -103,6 +129,25 @@ TEST_P(SameAnswers, GiveWhatTheScreensGiveForThem) {
   const int screenStatus = onScreen.run();
   EXPECT_EQ(screens.pc->keysLeft(), 0u) << screens.pc->screen().dump();
   const Outcome outcome = runWith(unattended.pc->dos(), c.answers);
+
+  // The dry run on a third C: like them: the run's status and reasons, C: left as it was. A fault
+  // made up for the probe or the batch file is not on the disk for a dry run to see.
+  if (c.probeFault == DosError::None && !c.batchFault) {
+    prepare(dry);
+    const auto before = contents(dry.c);
+    Arguments answers = c.answers;
+    answers.push_back("--dry-run");
+    const Outcome preview = runWith(dry.pc->dos(), answers);
+    EXPECT_EQ(preview.status, outcome.status) << preview.err;
+    EXPECT_EQ(preview.err, outcome.err);
+    EXPECT_EQ(contents(dry.c), before) << "the dry run changed C:";
+    if (c.status == 0) {
+      EXPECT_EQ(preview.out,
+                predicted(c.answers, unattended.c.read("TKRVALC.BAT"), dry.c / "TKRVALC.BAT"));
+    } else {
+      EXPECT_EQ(preview.out, "");
+    }
+  }
 
   EXPECT_EQ(screenStatus, c.status);
   EXPECT_EQ(outcome.status, c.status) << outcome.err;
@@ -214,6 +259,14 @@ TEST_P(RefusedAnswers, ChangeNothingOnC) {
   EXPECT_EQ(outcome.err.find('\x1b'), std::string::npos);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(contents(tp.c), before);
+
+  // A dry run refuses them in the same words.
+  Arguments answers = GetParam().answers;
+  answers.push_back("--dry-run");
+  const Outcome preview = runWith(tp.pc->dos(), answers);
+  EXPECT_EQ(preview.status, outcome.status);
+  EXPECT_EQ(preview.err, outcome.err);
+  EXPECT_EQ(preview.out, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -406,6 +459,52 @@ TEST(UnattendedPlan, ACThatCannotBeSearchedIsStatus24) {
               "korva-installer: Cannot look for KN.1KR on the C disk: access denied.\n");
   }
   EXPECT_TRUE(std::filesystem::is_empty(tp.c.path()));
+}
+
+// A C: that really has no room: the dry run learns it from the free space the file system
+// reports, the run from its probe, and both stop on it in the same words.
+TEST(UnattendedDryRun, AFullDiskIsFoundWithoutTheProbeFile) {
+  TestPc run, dry;
+  testing_support::TmpfsMount runDisk{run.c.path(), "64k"}, dryDisk{dry.c.path(), "64k"};
+  if (!runDisk.mounted()) GTEST_SKIP() << runDisk.reason();
+  for (TestPc* tp : {&run, &dry}) tp->c.write("KN.1KR", "nucleus");
+  const Outcome made = runWith(run.pc->dos(), {"--replace-all"});
+  const Outcome preview = runWith(dry.pc->dos(), {"--replace-all", "--dry-run"});
+  EXPECT_EQ(made.status, 12) << made.err;
+  EXPECT_EQ(preview.status, made.status);
+  EXPECT_EQ(preview.err, made.err);
+  EXPECT_EQ(preview.out, "");
+  EXPECT_EQ(contents(dry.c), (std::map<std::string, std::string>{{"KN.1KR", "nucleus"}}));
+}
+
+// The configurator's history beside CONFIG.1KR has a name no DOS name can have: the search, plan
+// and run never meet it, whatever it holds.
+TEST(UnattendedPlan, TheConfiguratorsHistoryFolderIsNeverSeen) {
+  TestPc with, without;
+  for (TestPc* tp : {&with, &without}) tp->c.write("CONFIG.1KR", "configuration");
+  const std::filesystem::path history = with.c / ".CONFIG.1KR.history";
+  std::filesystem::create_directory(history);
+  for (const char* name : {"KN.1KR", "0000000001.version"}) {
+    std::ofstream(history / name) << "kept";
+  }
+  platform::DosName name;
+  EXPECT_EQ(platform::parseDosName(history.filename().string(), name), DosError::InvalidName);
+  uint64_t length = 0;
+  EXPECT_EQ(with.pc->dos().fileLength(history.filename().string(), length), DosError::InvalidName);
+
+  const Outcome planned = plan(with.pc->dos());
+  EXPECT_EQ(planned.status, 0);
+  // Up to the free space, the last line, which is the file system's and moves under others.
+  auto found = [](const std::string& out) {
+    return out.substr(0, out.rfind('\n', out.size() - 2));
+  };
+  EXPECT_EQ(found(planned.out), found(plan(without.pc->dos()).out));
+  EXPECT_NE(planned.out.find("CONFIG.1KR            13  on C:\n"), std::string::npos);
+  const Outcome made = runWith(with.pc->dos(), {"--rename", "CONFIG.1KR=CONFIG.OLD"});
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.out.find(".history"), std::string::npos);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(history), {}), 2);
+  EXPECT_TRUE(std::filesystem::exists(with.c / "CONFIG.OLD"));
 }
 
 TEST(UnattendedPlan, FreeSpaceThatCannotBeReadIsStatus4) {

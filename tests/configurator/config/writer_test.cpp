@@ -265,6 +265,8 @@ TEST_F(WriteConfigurationFile, FailureAtAnyStepKeepsTheOldFileAndNamesTheStep) {
 
 // A replaced file survives a power loss only if the new file is flushed before the rename and the
 // folder after it: the flushes are watched as the system calls themselves, on what each is made.
+// The file replaced is kept whole in the history (flushed, renamed, its folder flushed) between
+// the two.
 TEST_F(WriteConfigurationFile, FlushesTheWorkFileBeforeTheRenameAndTheFolderAfterIt) {
   std::vector<std::string> steps;
   platform::Dos& dos = t.pc->dos();
@@ -276,13 +278,16 @@ TEST_F(WriteConfigurationFile, FlushesTheWorkFileBeforeTheRenameAndTheFolderAfte
   dos.hostCalls.fsync = [&](int fd) {
     const std::filesystem::path flushed =
         std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd));
-    steps.push_back("fsync " + (flushed == std::filesystem::canonical(t.c.path())
-                                    ? std::string("C:")
-                                    : flushed.filename().string()));
+    const std::string name = flushed.filename().string();
+    steps.push_back("fsync " + (flushed == std::filesystem::canonical(t.c.path()) ? "C:"
+                                : name.starts_with("new-")                        ? "new version"
+                                                                                  : name));
     return platform::systemFsync(fd);
   };
   ASSERT_EQ(write().status, Status::Written);
   EXPECT_EQ(steps, (std::vector<std::string>{"fsync CONFIG.UT1", "close CONFIG.UT1",
+                                             "fsync C:", "fsync new version", "close HISTORY",
+                                             "rename HISTORY", "fsync .CONFIG.1KR.history",
                                              "rename CONFIG.UT1", "fsync C:"}));
 }
 

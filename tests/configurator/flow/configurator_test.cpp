@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "configurator/config/history.h"
+#include "configurator/config/writer.h"
 #include "tests/configurator/config/file_images.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_folder.h"
@@ -481,6 +483,33 @@ TEST_F(ConfiguratorTest, EndSavesTheDefaultsAndEnds) {
   EXPECT_EQ(pc.screen().text(), platform::TextScreen().text());
 }
 
+// END keeps the file it replaces; where it cannot, it still writes, and says so once the screen
+// is gone.
+TEST_F(ConfiguratorTest, EndKeepsTheFileItReplacesOrSaysAfterwardsThatItCouldNot) {
+  const std::string start = config::encodeConfiguration(config_testing::defaults()) + "x";
+  tp.c.write("CONFIG.1KR", start);
+  const std::string end = "{Enter}quartz{Enter}6{Enter}yn";
+  ASSERT_EQ(run(end), flow::kExitWritten) << pc.screen().dump();
+  EXPECT_EQ(flow::historyWarning(written), "");
+  std::vector<config::history::Version> versions;
+  const auto place = config::history::Place::onDrive(pc.dos(), "CONFIG.1KR");
+  ASSERT_EQ(config::history::list(place, versions), DosError::None);
+  ASSERT_EQ(versions.size(), 1u);
+  EXPECT_TRUE(versions[0].bytes == start);
+  EXPECT_EQ(versions[0].writer, config::history::Writer::End);
+
+  pc.dos().faultHook = [](FileOp op, const platform::DosName& name) {
+    return op == FileOp::Write && name.base == "HISTORY" ? DosError::DiskFull : DosError::None;
+  };
+  written = {};
+  ASSERT_EQ(run(end), flow::kExitWritten) << pc.screen().dump();
+  EXPECT_EQ(flow::historyWarning(written), "krvacon: warning: the previous " +
+                                               (tp.c / "CONFIG.1KR").string() +
+                                               " was not kept in its history: disk full");
+  ASSERT_EQ(config::history::list(place, versions), DosError::None);
+  EXPECT_EQ(versions.size(), 1u);
+}
+
 TEST_F(ConfiguratorTest, EndGivenUpShowsMenuAgain) {
   runUntilWaiting(std::string(kToMenu) + "6{Enter}yy");
   EXPECT_TRUE(screenShows("F U N C T I O N    M E N U")) << pc.screen().dump();
@@ -523,13 +552,15 @@ TEST_F(EndAfterScreenEdits, LinkToAUserDeletedOnTheScreensIsReported) {
 
 TEST(DescribeWritten, OneLineOfWhatWasWrittenWhereAndNothingWhenNothingWas) {
   EXPECT_EQ(flow::describe({}), "");
-  EXPECT_EQ(
-      flow::describe(
-          {.configuration = {}, .createdMinidisks = {"/d/MAINT.191"}, .enlargedMinidisks = {}}),
-      "krvacon: created /d/MAINT.191");
+  EXPECT_EQ(flow::describe({.configuration = {},
+                            .createdMinidisks = {"/d/MAINT.191"},
+                            .enlargedMinidisks = {},
+                            .historyNotKept = {}}),
+            "krvacon: created /d/MAINT.191");
   EXPECT_EQ(flow::describe({.configuration = "/c/CONFIG.1KR",
                             .createdMinidisks = {"/d/MAINT.191", "/d/MAINT.192"},
-                            .enlargedMinidisks = {"/c/maint.193"}}),
+                            .enlargedMinidisks = {"/c/maint.193"},
+                            .historyNotKept = {}}),
             "krvacon: wrote /c/CONFIG.1KR; created /d/MAINT.191 /d/MAINT.192; enlarged "
             "/c/maint.193");
 }

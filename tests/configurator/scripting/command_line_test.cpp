@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/cli/command_line.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ TEST(SubcommandHelp, NamesOnlyTheSubcommandsOwnStatusesWithinEightyColumns) {
       {"check", "  1      problems found"},
       {"export", "  1      refused: a wrong or missing password"},
       {"import", "  1      refused: a value or the JSON"},
+      {"history", "  1      refused: a wrong or missing password"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.command);
@@ -77,6 +79,46 @@ TEST(SubcommandFile, AnEmptyNameIsAMistakeNotTheFileOnC) {
     EXPECT_NE(p.err.find("an empty name: leave FILE out for C:CONFIG.1KR"), std::string::npos)
         << p.err;
     EXPECT_FALSE(p.chosen);
+  }
+}
+
+// The verbs of history, each with its version and FILE where it takes them, run on an empty C:.
+TEST(SubcommandHistory, EachVerbTakesItsVersionAndFile) {
+  testing_support::TempFolder c;
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+    std::string err;  // a part of it
+  } cases[] = {
+      {{"history"}, 0, "", ""},
+      {{"history", "list"}, 0, "", ""},
+      {{"history", "--json"}, 0, "[]\n", ""},
+      {{"history", "list", "--json", (c / "X.1KR").string()}, 0, "[]\n", ""},
+      {{"history", "show", "2"}, 2, "", "no version 2 in the history of"},
+      {{"history", "show", "--secrets", "--json", "2"}, 2, "", "no version 2 in the history of"},
+      {{"history", "export", "3", (c / "X.1KR").string()},
+       2,
+       "",
+       "no version 3 in the history of " + (c / "X.1KR").string()},
+      {{"history", "restore", "--allocate", "1"}, 2, "", "no version 1 in the history of"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.arguments.back());
+    const Parsed p = parse(test.arguments);
+    ASSERT_FALSE(p.result.exitNow) << p.err;
+    ASSERT_TRUE(p.chosen);
+    platform::Dos drives({std::nullopt, std::nullopt, c.path(), std::nullopt});
+    std::ostringstream out, err;
+    EXPECT_EQ(p.chosen(drives, out, err), test.status) << err.str();
+    EXPECT_EQ(out.str(), test.out);
+    EXPECT_NE(err.str().find(test.err), std::string::npos) << err.str();
+  }
+  for (const std::vector<std::string>& wrong :
+       std::vector<std::vector<std::string>>{{"history", "show"}, {"history", "restore", "x"}}) {
+    const Parsed p = parse(wrong);
+    EXPECT_TRUE(p.result.exitNow);
+    EXPECT_EQ(p.result.exitStatus, 2);
   }
 }
 

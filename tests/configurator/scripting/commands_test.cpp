@@ -126,11 +126,16 @@ class Commands : public ::testing::Test {
       return scripting::showCommand(drives(), options, o, e);
     });
   }
+  // Every check --json is held to the JSON Schema installed beside the export form's.
   Outcome check(scripting::FileOption file = {}, bool json = false) {
     scripting::CheckOptions options{std::move(file), json};
-    return run([&](std::ostream& o, std::ostream& e) {
+    Outcome r = run([&](std::ostream& o, std::ostream& e) {
       return scripting::checkCommand(drives(), options, o, e);
     });
+    if (json && r.status != 2) {
+      EXPECT_EQ(testing_support::schemaViolations(r.out, "krvacon-check.schema.json"), "") << r.out;
+    }
+    return r;
   }
   // Every export is held to the JSON Schema installed with the documentation.
   Outcome exportJson(scripting::FileOption file = {}) {
@@ -441,9 +446,10 @@ TEST_F(Commands, AnImportToANamedFileHoldsItsOwnFolderAndSaysWhenItIsNotConfirme
                                     path + " has not been changed."}));
     EXPECT_TRUE(other.read("saved.1kr") == old);
   }
-  int flushes = 0;
+  // Every flush of the file's folder fails (the file's own goes through).
+  const std::filesystem::path folder = std::filesystem::canonical(other.path());
   drives().hostCalls.fsync = [&](int fd) {
-    if (++flushes == 2) {  // the file's, then its folder's
+    if (std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)) == folder) {
       errno = EIO;
       return -1;
     }
@@ -859,14 +865,17 @@ TEST_F(Commands, FileIsAnyHostPathReadAndWrittenUnderItsOwnName) {
       return all;
     };
     std::set<std::string> expected = names();
+    const bool replacing = std::filesystem::is_regular_file(test.path);
     const Outcome r = import(json, false, named(path));
     EXPECT_EQ(r.status, test.importStatus) << r.err;
     if (test.importStatus == 0) {
       EXPECT_EQ(r.out, path + " written\n");
       std::ifstream in(test.path, std::ios::binary);
       EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == jsonImage);
-      // Nothing beside it: no DOS-named twin, no temporary file left.
+      // Nothing beside it but the history of the file it replaced: no DOS-named twin, no
+      // temporary file left.
       expected.insert(test.path.filename().string());
+      if (replacing) expected.insert("." + test.path.filename().string() + ".history");
       EXPECT_EQ(names(), expected);
     } else {
       EXPECT_NE(r.err.find(path + " has not been changed."), std::string::npos) << r.err;
@@ -1048,6 +1057,9 @@ TEST_F(Commands, CheckCountsWhatTheLoaderFindsInADamagedFile) {
     const Outcome r = check();
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lines(r.out).at(0), test.line) << r.out;
+    // In JSON without a pointer: no one value is at fault.
+    const Json found = Json::parse(check({}, true).out);
+    EXPECT_EQ(found.at(0), (Json{{"message", test.line}}));
   }
 }
 
@@ -1174,10 +1186,16 @@ TEST_F(Commands, AnImportWhoseMinidiskFolderCannotBeFlushedWritesNothing) {
 }
 
 // The refusals and the warnings come from one look at the drives: each system file is probed
-// once per import, found or not.
+// once per import, found or not. A file found is measured with one system call, seen as such; the
+// one missing is only looked up, seen through the fault hook that every probe consults.
 TEST_F(Commands, AnImportLooksForEachSystemFileOnce) {
   t.createSystemFiles();
   std::filesystem::remove(t.machine.c / "TWS.1KR");
+  std::map<std::string, int> measured;
+  drives().hostCalls.fstatat = [&](int folder, const char* name, struct stat* st, int flags) {
+    ++measured[name];
+    return platform::systemFstatat(folder, name, st, flags);
+  };
   std::map<std::string, int> probes;
   drives().faultHook = [&](platform::FileOp op, const platform::DosName& name) {
     if (op == platform::FileOp::Open) ++probes[name.fileName()];
@@ -1186,8 +1204,10 @@ TEST_F(Commands, AnImportLooksForEachSystemFileOnce) {
   const Outcome r = import(scripting::exportConfiguration(workedExample()), true);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("File C:TWS.1KR not found"), std::string::npos) << r.err;
-  for (const char* name : {"KN.1KR", "VELD.1KR", "KNMSG.1KR", "TWS.1KR", "ZORAK.1KR"})
-    EXPECT_EQ(probes[name], 1) << name;
+  for (const char* name : {"KN.1KR", "VELD.1KR", "KNMSG.1KR", "ZORAK.1KR"})
+    EXPECT_EQ(measured[name], 1) << name;
+  EXPECT_EQ(measured["TWS.1KR"], 0);
+  EXPECT_EQ(probes["TWS.1KR"], 1);
 }
 
 TEST_F(Commands, AFolderPipeOrDeviceAsTheFileIsNotARegularFileForEveryCommand) {
