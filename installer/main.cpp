@@ -23,6 +23,7 @@
 #include "installer/copy_batch.h"
 #include "installer/installer.h"
 #include "installer/options.h"
+#include "platform/cli/control_escape.h"
 #include "platform/cli/line_output.h"
 #include "platform/terminal/terminal_pc.h"
 
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
     return installed;
   });
   // The normal screen is back, cleared after a fresh install: say where the batch file is.
-  if (batchFile) std::printf("%s: wrote %s\n", name.c_str(), batchFile->c_str());
+  if (batchFile)
+    std::printf("%s: wrote %s\n", name.c_str(),
+                platform::escapeControls(batchFile->string()).c_str());
   return status;
 }

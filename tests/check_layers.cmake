@@ -3,9 +3,9 @@
 #
 # The configurator's layers: platform <- forms, config <- items, commit <- screens, scripting <-
 # flow, where config needs only the DOS files and no layer below flow knows the real terminal or
-# the in-memory PC. The two programs share only platform. The platform's rooms: dos at the bottom,
-# pc on it, terminal and testing on pc, cli apart. The real terminal is chosen in the two main.cpp
-# files only.
+# the in-memory PC. The two programs share only platform. The platform's rooms: posix at the
+# bottom, dos on it, pc on dos, terminal and testing on pc, cli on posix. The real terminal is
+# chosen in the two main.cpp files only.
 #
 # A rule has two lists:
 #   MAY     the project's headers: a folder (any header directly in it), "folder/**" (any header
@@ -31,20 +31,22 @@ macro(layer folder)
 endmacro()
 
 # ---- The platform, a rule per room ----
+# The host's descriptors and signals, for the rooms above.
+layer(platform/posix MAY platform/posix SYSTEM signal.h sys/types.h unistd.h)
 # pwd.h: the name of the user a configuration's history says replaced each version.
-layer(platform/dos MAY platform/dos SYSTEM cstdio filesystem fcntl.h unistd.h dirent.h sys/file.h
-                                           sys/stat.h sys/statvfs.h sys/syscall.h linux/openat2.h
-                                           pwd.h)
+layer(platform/dos MAY platform/dos platform/posix
+      SYSTEM cstdio filesystem fcntl.h unistd.h dirent.h sys/file.h sys/stat.h sys/statvfs.h
+             sys/syscall.h linux/openat2.h pwd.h)
 layer(platform/pc MAY platform/pc platform/dos)
 # The terminal device is opened, read and written with fcntl.h and unistd.h; no file of the drives.
 layer(platform/terminal
-      MAY platform/terminal platform/pc
+      MAY platform/terminal platform/pc platform/posix platform/cli/control_escape.h
       SYSTEM curses.h term.h termios.h fcntl.h unistd.h langinfo.h poll.h sys/ioctl.h clocale csignal
              cstdio chrono)
 layer(platform/testing MAY platform/testing platform/pc)
 # The password question reads /dev/tty without echo; the line output writes the standard streams.
 layer(platform/cli
-      MAY platform/cli build_settings.h
+      MAY platform/cli platform/posix build_settings.h
       SYSTEM CLI/CLI.hpp termios.h fcntl.h unistd.h sys/prctl.h sys/resource.h csignal)
 
 # ---- The configurator ----
@@ -66,7 +68,8 @@ layer(configurator/flow
       SYSTEM cstdio filesystem iostream)
 layer(configurator/flow/main.cpp
       MAY configurator/scripting/command_line.h platform/cli/password_prompt.h
-          platform/cli/core_dump.h platform/cli/line_output.h platform/terminal/terminal_pc.h)
+          platform/cli/core_dump.h platform/cli/control_escape.h platform/cli/line_output.h
+          platform/terminal/terminal_pc.h)
 
 # ---- The installer ----
 layer(installer

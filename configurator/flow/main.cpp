@@ -7,6 +7,7 @@
 #include "configurator/flow/configurator.h"
 #include "configurator/flow/options.h"
 #include "configurator/scripting/command_line.h"
+#include "platform/cli/control_escape.h"
 #include "platform/cli/core_dump.h"
 #include "platform/cli/line_output.h"
 #include "platform/cli/password_prompt.h"
@@ -41,8 +42,8 @@ int main(int argc, char** argv) {
       });
   // The normal screen is back: say what the run left on the disks.
   if (std::string line = flow::describe(written); !line.empty() && !signalled)
-    std::printf("%s\n", line.c_str());
+    std::printf("%s\n", platform::escapeControls(line).c_str());
   if (std::string warning = flow::historyWarning(written); !warning.empty() && !signalled)
-    std::fprintf(stderr, "%s\n", warning.c_str());
+    std::fprintf(stderr, "%s\n", platform::escapeControls(warning).c_str());
   return status;
 }

@@ -255,6 +255,12 @@ JsonImport importConfiguration(std::string_view text) {
     problems.push_back(JsonProblem{"", "larger than " + std::to_string(kLargestJson) + " bytes"});
     return result;
   }
+  // The parser stops at a NUL byte as at the end of the text, and would take what came before it
+  // for the whole document.
+  if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    problems.push_back(JsonProblem{"", "not JSON: parse error at byte " + std::to_string(nul + 1)});
+    return result;
+  }
   Json json;
   Builder builder(json);
   if (!Json::sax_parse(text, &builder) || !builder.problems.empty()) {

@@ -8,7 +8,8 @@
 
 namespace platform {
 
-// C0 controls, DEL and the C1 controls in UTF-8 (C2 80 to C2 9F) become \xHH, in small letters.
+// The C0 controls (00h to 1Fh), DEL and the C1 controls, in UTF-8 (C2 80 to C2 9F) or as a lone
+// byte (80h to 9Fh, outside any UTF-8 sequence), become \xHH, a byte each, in small letters.
 std::string escapeControls(std::string_view text);
 
 }  // namespace platform

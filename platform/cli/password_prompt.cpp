@@ -4,72 +4,71 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <string_view>
+
+#include "platform/posix/descriptor.h"
+#include "platform/posix/signals.h"
 
 namespace platform {
 namespace {
 
-// The terminal's settings while echo is off, for a signal that ends the program meanwhile: the
-// user's terminal must not be left without echo.
+// The terminal's settings while echo is off, for the handlers: whatever signal comes, the user's
+// terminal must not be left without echo.
 int ttyFd = -1;
-termios savedTty;
-struct sigaction savedInt, savedTerm, savedHup;
+termios shellModes;
+termios quietModes;
+posix::SignalHandlers handlers;
 
-extern "C" void restoreTtyAndDie(int signal) {
-  if (ttyFd >= 0) tcsetattr(ttyFd, TCSAFLUSH, &savedTty);
-  std::signal(signal, SIG_DFL);
-  raise(signal);
+extern "C" void restoreTtyAndEnd(int signal) {
+  if (ttyFd >= 0) tcsetattr(ttyFd, TCSANOW, &shellModes);
+  handlers.resend(signal);
 }
 
-void writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = write(fd, text.data(), text.size());
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
+// Ctrl+Z: the shell gets its terminal with echo while the program is stopped; on fg the echo is
+// off again, and the question goes on.
+extern "C" void restoreTtyAndStop(int) {
+  const int savedErrno = errno;
+  if (ttyFd >= 0) tcsetattr(ttyFd, TCSANOW, &shellModes);
+  posix::stopAsTheDefaultWould();
+  if (ttyFd >= 0) tcsetattr(ttyFd, TCSANOW, &quietModes);
+  errno = savedErrno;
 }
 
 }  // namespace
 
 std::optional<std::string> askPasswordOnTerminal(std::string_view prompt) {
-  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  termios quiet;
-  if (tcgetattr(fd, &savedTty) != 0) {
-    close(fd);
-    return std::nullopt;
-  }
-  ttyFd = fd;
-  struct sigaction restore {};
-  restore.sa_handler = restoreTtyAndDie;
-  sigemptyset(&restore.sa_mask);
-  sigaction(SIGINT, &restore, &savedInt);
-  sigaction(SIGTERM, &restore, &savedTerm);
-  sigaction(SIGHUP, &restore, &savedHup);
-  quiet = savedTty;
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-  quiet.c_lflag |= ICANON;
-  tcsetattr(fd, TCSAFLUSH, &quiet);
+  posix::Descriptor tty(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!tty.open() || tcgetattr(tty.get(), &shellModes) != 0) return std::nullopt;
+  quietModes = shellModes;
+  quietModes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  quietModes.c_lflag |= ICANON;
+  ttyFd = tty.get();
+  handlers.install(posix::kEndingSignals, restoreTtyAndEnd);
+  handlers.install(posix::kCrashSignals, restoreTtyAndEnd);
+  // SA_RESTART: the read goes on after a stop.
+  handlers.install(SIGTSTP, restoreTtyAndStop, SA_RESTART);
+  tcsetattr(tty.get(), TCSAFLUSH, &quietModes);
 
-  writeAll(fd, prompt);
+  posix::writeAll(tty.get(), prompt);
   std::string typed;
   bool ended = false;
   char ch = 0;
-  while (read(fd, &ch, 1) == 1) {
+  for (;;) {
+    const ssize_t n = read(tty.get(), &ch, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n != 1) break;
     if (ch == '\n' || ch == '\r') {
       ended = true;
       break;
     }
     if (typed.size() < 256) typed += ch;
   }
-  tcsetattr(fd, TCSAFLUSH, &savedTty);
-  writeAll(fd, "\n");
-  sigaction(SIGINT, &savedInt, nullptr);
-  sigaction(SIGTERM, &savedTerm, nullptr);
-  sigaction(SIGHUP, &savedHup, nullptr);
+  tcsetattr(tty.get(), TCSAFLUSH, &shellModes);
+  posix::writeAll(tty.get(), "\n");
+  handlers.restore();
   ttyFd = -1;
-  close(fd);
   if (!ended && typed.empty()) return std::nullopt;
   return typed;
 }

@@ -101,12 +101,12 @@ DosError Dos::openRead(std::string_view name, DosFile& file) const {
 
 DosError Dos::openExisting(const Resolved& r, DosFile& file) const {
   if (!r.existing) return DosError::FileNotFound;
-  int fd = -1;
+  posix::Descriptor fd;
   if (DosError e = host::openInFolder(r.folder, r.existing->filename(), O_RDONLY,
                                       host::Links::WithinDrive, false, fd);
       e != DosError::None)
     return e;
-  file = DosFile(fd, r.name, &faultHook, &hostCalls);
+  file = DosFile(std::move(fd), r.name, &faultHook, &hostCalls);
   return DosError::None;
 }
 
@@ -118,7 +118,7 @@ DosError Dos::openOrCreate(std::string_view name, DosFile& file, bool& created) 
   created = !r.existing;
   if (DosError e = fault(created ? FileOp::Create : FileOp::Open, r.name); e != DosError::None)
     return e;
-  int fd = -1;
+  posix::Descriptor fd;
   uint64_t length = 0;
   DosError e = host::openInFolder(r.folder, r.target().filename(), O_RDWR | O_CREAT,
                                   host::Links::Refuse, true, fd, &length);
@@ -132,7 +132,7 @@ DosError Dos::openOrCreate(std::string_view name, DosFile& file, bool& created) 
     return e;
   }
   if (created) remember(r.name, r.target());
-  file = DosFile(fd, r.name, &faultHook, &hostCalls, static_cast<int64_t>(length));
+  file = DosFile(std::move(fd), r.name, &faultHook, &hostCalls, static_cast<int64_t>(length));
   return DosError::None;
 }
 
@@ -140,7 +140,7 @@ DosError Dos::create(std::string_view name, DosFile& file) const {
   Resolved r;
   if (DosError e = resolve(name, r); e != DosError::None) return e;
   if (DosError e = fault(FileOp::Create, r.name); e != DosError::None) return e;
-  int fd = -1;
+  posix::Descriptor fd;
   DosError e = host::openInFolder(r.folder, r.target().filename(), O_WRONLY | O_CREAT | O_TRUNC,
                                   host::Links::Refuse, true, fd);
   if (e != DosError::None) {
@@ -148,7 +148,7 @@ DosError Dos::create(std::string_view name, DosFile& file) const {
     return e;
   }
   if (!r.existing) remember(r.name, r.target());
-  file = DosFile(fd, r.name, &faultHook, &hostCalls);
+  file = DosFile(std::move(fd), r.name, &faultHook, &hostCalls);
   return DosError::None;
 }
 
@@ -157,7 +157,7 @@ DosError Dos::createNew(std::string_view name, DosFile& file) const {
   if (DosError e = resolve(name, r); e != DosError::None) return e;
   if (r.existing) return DosError::FileExists;
   if (DosError e = fault(FileOp::Create, r.name); e != DosError::None) return e;
-  int fd = -1;
+  posix::Descriptor fd;
   DosError e = host::openInFolder(r.folder, r.target().filename(), O_WRONLY | O_CREAT | O_EXCL,
                                   host::Links::Refuse, true, fd);
   if (e != DosError::None) {
@@ -165,7 +165,7 @@ DosError Dos::createNew(std::string_view name, DosFile& file) const {
     return e;
   }
   remember(r.name, r.target());
-  file = DosFile(fd, r.name, &faultHook, &hostCalls);
+  file = DosFile(std::move(fd), r.name, &faultHook, &hostCalls);
   return DosError::None;
 }
 
@@ -339,15 +339,12 @@ DosError Dos::replace(std::string_view from, std::string_view to) const {
   struct stat old {};
   if (destination.existing && ::lstat(destination.existing->c_str(), &old) == 0 &&
       S_ISREG(old.st_mode)) {
-    int fd = -1;
+    posix::Descriptor fd;
     if (DosError e = host::openInFolder(source.folder, source.existing->filename(), O_RDONLY,
                                         host::Links::Refuse, true, fd);
         e != DosError::None)
       return e;
-    int rc = ::fchmod(fd, old.st_mode & 07777);
-    int error = errno;
-    ::close(fd);
-    if (rc != 0) return fromErrno(error, true);
+    if (::fchmod(fd.get(), old.st_mode & 07777) != 0) return fromErrno(errno, true);
   }
   if (::rename(source.existing->c_str(), destination.target().c_str()) != 0) {
     const int error = errno;

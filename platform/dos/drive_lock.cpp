@@ -11,25 +11,8 @@
 
 namespace platform {
 
-DriveLock::DriveLock(DriveLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), failure_(std::move(other.failure_)) {}
-
-DriveLock& DriveLock::operator=(DriveLock&& other) noexcept {
-  if (this != &other) {
-    release();
-    fd_ = std::exchange(other.fd_, -1);
-    failure_ = std::move(other.failure_);
-  }
-  return *this;
-}
-
-DriveLock::~DriveLock() {
-  release();
-}
-
 void DriveLock::release() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.reset();
 }
 
 DosError DriveLock::take(const std::filesystem::path& folder, const HostCalls& calls,
@@ -41,31 +24,30 @@ DosError DriveLock::take(const std::filesystem::path& folder, const HostCalls& c
     return goOnUnlocked ? DosError::None : DosError::NotLocked;
   };
   // Not O_PATH: a lock needs a descriptor that refers to the folder itself.
-  int fd = calls.openFolder(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
+  posix::Descriptor fd(calls.openFolder(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.open()) {
     const DosError error = fromErrno(errno, false);
     // No folder, nothing to lock and nothing to write in: what comes next says so.
     if (error == DosError::FileNotFound) return DosError::DriveNotReady;
     return cannot(std::string(describe(error)));
   }
-  while (calls.flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  while (calls.flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     if (error == EINTR) continue;
-    ::close(fd);
     if (error == EWOULDBLOCK) return DosError::InUse;
     // A network file system without a lock daemon says ENOLCK; some others have no flock.
     if (error == ENOLCK || error == EOPNOTSUPP || error == EINVAL)
       return cannot("the file system takes no locks");
     return cannot(std::string(describe(fromErrno(error, false))));
   }
-  fd_ = fd;
+  fd_ = std::move(fd);
   return DosError::None;
 }
 
 bool DriveLock::covers(const std::filesystem::path& folder) const {
   struct stat mine {};
   struct stat other {};
-  return fd_ >= 0 && ::fstat(fd_, &mine) == 0 && ::stat(folder.c_str(), &other) == 0 &&
+  return fd_.open() && ::fstat(fd_.get(), &mine) == 0 && ::stat(folder.c_str(), &other) == 0 &&
          mine.st_dev == other.st_dev && mine.st_ino == other.st_ino;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/host_file.h"
+#include "platform/posix/descriptor.h"
 
 namespace platform {
 
@@ -24,11 +25,6 @@ inline constexpr std::string_view kUnlockedVariable = "KORVA_UNLOCKED";
 class DriveLock {
  public:
   DriveLock() = default;
-  DriveLock(DriveLock&& other) noexcept;
-  DriveLock& operator=(DriveLock&& other) noexcept;
-  DriveLock(const DriveLock&) = delete;
-  DriveLock& operator=(const DriveLock&) = delete;
-  ~DriveLock();
 
   // Takes the lock on the folder without waiting, in place of any lock this one held: InUse when
   // another holds it, DriveNotReady when there is no such folder. Where it cannot be taken for any
@@ -36,7 +32,7 @@ class DriveLock {
   // None with nothing held (the caller warns).
   DosError take(const std::filesystem::path& folder, const HostCalls& calls = {},
                 bool goOnUnlocked = false);
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return fd_.open(); }
   // Why the last take could not lock the folder; empty when it did, or another holds it.
   const std::string& failure() const { return failure_; }
   // Whether this lock covers `folder` (the same folder under any name).
@@ -44,7 +40,7 @@ class DriveLock {
   void release();
 
  private:
-  int fd_ = -1;
+  posix::Descriptor fd_;  // the folder's, which holds the lock while open
   std::string failure_;
 };
 

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/posix/descriptor.h"
+
 namespace platform {
 namespace {
 
@@ -121,23 +123,10 @@ namespace host {
 FolderHandle::FolderHandle(const std::filesystem::path& folder)
     : fd_(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
 
-FolderHandle::FolderHandle(FolderHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-FolderHandle::~FolderHandle() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 DosError openInFolder(const std::filesystem::path& folder, const std::string& name, int flags,
-                      Links links, bool writing, int& fd, uint64_t* length) {
-  fd = -1;
+                      Links links, bool writing, posix::Descriptor& out, uint64_t* length) {
+  out.reset();
+  int fd = -1;
   FolderHandle dir(folder);
   if (dir.fd() < 0) return fromErrno(errno, writing);
   // Something that is plainly not a file is not opened at all: opening a device can act on it.
@@ -163,51 +152,32 @@ DosError openInFolder(const std::filesystem::path& folder, const std::string& na
       fd = openNoFollow(dir.fd(), name.c_str(), flags);
   }
   if (fd < 0) return openError(errno, writing);
-  DosError error = DosError::None;
-  if (::fstat(fd, &st) != 0)
-    error = fromErrno(errno, writing);
-  else if (!S_ISREG(st.st_mode))
-    error = notAFile(st);
-  if (error != DosError::None) {
-    ::close(fd);
-    fd = -1;
-  } else if (length) {
-    *length = static_cast<uint64_t>(st.st_size);
-  }
-  return error;
+  posix::Descriptor opened(fd);
+  if (::fstat(fd, &st) != 0) return fromErrno(errno, writing);
+  if (!S_ISREG(st.st_mode)) return notAFile(st);
+  if (length) *length = static_cast<uint64_t>(st.st_size);
+  out = std::move(opened);
+  return DosError::None;
 }
 
 DosError flushFolder(const std::filesystem::path& folder, const HostCalls& calls) {
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return fromErrno(errno, true);
-  int rc = calls.fsync(dir);
-  int error = errno;
-  ::close(dir);
-  return rc == 0 ? DosError::None : fromErrno(error, true);
+  const posix::Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.open()) return fromErrno(errno, true);
+  return calls.fsync(dir.get()) == 0 ? DosError::None : fromErrno(errno, true);
 }
 
 }  // namespace host
 
-DosFile::DosFile(DosFile&& other) noexcept {
-  *this = std::move(other);
-}
-
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
+    fd_ = std::move(other.fd_);
     position_ = other.position_;
     name_ = std::move(other.name_);
     hook_ = other.hook_;
     calls_ = other.calls_;
     openedLength_ = other.openedLength_;
-    other.fd_ = -1;
   }
   return *this;
-}
-
-DosFile::~DosFile() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 DosError DosFile::fault(FileOp op) const {
@@ -216,7 +186,7 @@ DosError DosFile::fault(FileOp op) const {
 
 DosError DosFile::length(uint64_t& bytes) const {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) return fromErrno(errno, false);
+  if (::fstat(fd_.get(), &st) != 0) return fromErrno(errno, false);
   bytes = static_cast<uint64_t>(st.st_size);
   return DosError::None;
 }
@@ -226,7 +196,7 @@ DosError DosFile::readAll(std::string& bytes) {
   char buffer[8192];
   off_t offset = 0;
   for (;;) {
-    ssize_t n = ::pread(fd_, buffer, sizeof buffer, offset);
+    ssize_t n = ::pread(fd_.get(), buffer, sizeof buffer, offset);
     if (n < 0) {
       if (errno == EINTR) continue;
       return fromErrno(errno, false);
@@ -238,22 +208,14 @@ DosError DosFile::readAll(std::string& bytes) {
 }
 
 static DosError writeAll(int fd, std::string_view bytes, uint64_t offset) {
-  while (!bytes.empty()) {
-    ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fromErrno(errno, true);
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-    offset += static_cast<uint64_t>(n);
-  }
-  return DosError::None;
+  const int error = posix::writeAll(fd, bytes, static_cast<off_t>(offset));
+  return error == 0 ? DosError::None : fromErrno(error, true);
 }
 
 DosError DosFile::append(std::string_view bytes) {
   if (DosError e = fault(FileOp::Write); e != DosError::None) return e;
   openedLength_ = -1;
-  if (DosError e = writeAll(fd_, bytes, position_); e != DosError::None) return e;
+  if (DosError e = writeAll(fd_.get(), bytes, position_); e != DosError::None) return e;
   position_ += bytes.size();
   return DosError::None;
 }
@@ -267,7 +229,7 @@ DosError DosFile::writeRecord(uint32_t recordLength, uint32_t recordNumber, std:
   openedLength_ = -1;
   std::string record(data.substr(0, recordLength));
   record.resize(recordLength, '\0');
-  return writeAll(fd_, record, offset);
+  return writeAll(fd_.get(), record, offset);
 }
 
 DosError DosFile::allocate(uint64_t bytes) {
@@ -291,7 +253,7 @@ DosError DosFile::reserve(uint64_t bytes, bool writeIfUnsupported, bool& support
   // The whole range, not only what lies past the end: a file made long with a sparse hole must
   // not pass for reserved space.
   int error = 0;
-  while (::fallocate(fd_, 0, 0, static_cast<off_t>(bytes)) != 0) {
+  while (::fallocate(fd_.get(), 0, 0, static_cast<off_t>(bytes)) != 0) {
     error = errno;
     if (error != EINTR) break;
     error = 0;
@@ -299,11 +261,11 @@ DosError DosFile::reserve(uint64_t bytes, bool writeIfUnsupported, bool& support
   if (error == EOPNOTSUPP) {
     supported = false;
     if (!writeIfUnsupported) return DosError::None;
-    error = writeMissingBlocks(fd_, current, bytes);
+    error = writeMissingBlocks(fd_.get(), current, bytes);
   }
   if (error == 0) return DosError::None;
   // A failed extension may leave part of the new length behind; put the length back.
-  if (bytes > current && ::ftruncate(fd_, static_cast<off_t>(current)) != 0) {
+  if (bytes > current && ::ftruncate(fd_.get(), static_cast<off_t>(current)) != 0) {
     // Nothing more can be done; the allocation error is what matters to the caller.
   }
   return fromErrno(error, true);
@@ -311,18 +273,17 @@ DosError DosFile::reserve(uint64_t bytes, bool writeIfUnsupported, bool& support
 
 DosError DosFile::sync() {
   if (DosError e = fault(FileOp::Sync); e != DosError::None) return e;
-  if ((calls_ ? calls_->fsync(fd_) : systemFsync(fd_)) != 0) return fromErrno(errno, true);
+  if ((calls_ ? calls_->fsync(fd_.get()) : systemFsync(fd_.get())) != 0)
+    return fromErrno(errno, true);
   return DosError::None;
 }
 
 DosError DosFile::close() {
-  if (fd_ < 0) return DosError::None;
+  if (!fd_.open()) return DosError::None;
   DosError injected = fault(FileOp::Close);
-  int rc = ::close(fd_);
-  int error = errno;
-  fd_ = -1;
+  const int error = fd_.close();
   if (injected != DosError::None) return injected;
-  return rc == 0 ? DosError::None : fromErrno(error, true);
+  return error == 0 ? DosError::None : fromErrno(error, true);
 }
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_name.h"
+#include "platform/posix/descriptor.h"
 
 namespace platform {
 
@@ -54,13 +55,10 @@ struct HostCalls {
 class DosFile {
  public:
   DosFile() = default;
-  DosFile(DosFile&& other) noexcept;
+  DosFile(DosFile&& other) noexcept = default;
   DosFile& operator=(DosFile&& other) noexcept;
-  DosFile(const DosFile&) = delete;
-  DosFile& operator=(const DosFile&) = delete;
-  ~DosFile();
 
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return fd_.open(); }
   const DosName& name() const { return name_; }
 
   DosError length(uint64_t& bytes) const;
@@ -83,13 +81,17 @@ class DosFile {
 
  private:
   friend class Dos;
-  DosFile(int fd, DosName name, const FaultHook* hook, const HostCalls* calls,
+  DosFile(posix::Descriptor fd, DosName name, const FaultHook* hook, const HostCalls* calls,
           int64_t openedLength = -1)
-      : fd_(fd), name_(std::move(name)), hook_(hook), calls_(calls), openedLength_(openedLength) {}
+      : fd_(std::move(fd)),
+        name_(std::move(name)),
+        hook_(hook),
+        calls_(calls),
+        openedLength_(openedLength) {}
   DosError fault(FileOp op) const;
   DosError reserve(uint64_t bytes, bool writeIfUnsupported, bool& supported);
 
-  int fd_ = -1;
+  posix::Descriptor fd_;
   uint64_t position_ = 0;
   DosName name_;
   const FaultHook* hook_ = nullptr;
@@ -106,15 +108,10 @@ class FolderHandle {
  public:
   FolderHandle() = default;
   explicit FolderHandle(const std::filesystem::path& folder);
-  FolderHandle(FolderHandle&& other) noexcept;
-  FolderHandle& operator=(FolderHandle&& other) noexcept;
-  FolderHandle(const FolderHandle&) = delete;
-  FolderHandle& operator=(const FolderHandle&) = delete;
-  ~FolderHandle();
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
 
  private:
-  int fd_ = -1;
+  posix::Descriptor fd_;
 };
 
 // How the last component of a name may be reached.
@@ -124,7 +121,7 @@ enum class Links { Refuse, WithinDrive };
 // only if it is a regular file: a folder of the name is Folder, a pipe or device NotAFile, a link
 // not followed LinkRefused. The file's length is put in `length` when given.
 DosError openInFolder(const std::filesystem::path& folder, const std::string& name, int flags,
-                      Links links, bool writing, int& fd, uint64_t* length = nullptr);
+                      Links links, bool writing, posix::Descriptor& fd, uint64_t* length = nullptr);
 
 // Makes the folder's entries durable: a new or renamed name survives a power loss only then.
 DosError flushFolder(const std::filesystem::path& folder, const HostCalls& calls);

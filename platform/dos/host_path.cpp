@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/posix/descriptor.h"
+
 namespace platform::host_path {
 namespace {
 
@@ -18,23 +20,7 @@ std::string systemWords(int error) {
   return std::strerror(error);
 }
 
-// Closes on every way out.
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
+using posix::Descriptor;
 
 mode_t newFileMode() {
   const mode_t mask = ::umask(0);
@@ -47,16 +33,16 @@ mode_t newFileMode() {
 std::string readFile(const std::filesystem::path& path, uint64_t largest, std::string& bytes) {
   bytes.clear();
   // O_NONBLOCK: a FIFO named by mistake must not hang the command in open().
-  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
-  if (file.fd < 0) return errno == EISDIR ? std::string(kNotAFile) : systemWords(errno);
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!file.open()) return errno == EISDIR ? std::string(kNotAFile) : systemWords(errno);
   struct stat s {};
-  if (::fstat(file.fd, &s) != 0) return systemWords(errno);
+  if (::fstat(file.get(), &s) != 0) return systemWords(errno);
   if (!S_ISREG(s.st_mode)) return std::string(kNotAFile);
   if (static_cast<uint64_t>(s.st_size) > largest)
     return "larger than " + std::to_string(largest) + " bytes";
   std::vector<char> buffer(64 * 1024);
   for (;;) {
-    const ssize_t n = ::read(file.fd, buffer.data(), buffer.size());
+    const ssize_t n = ::read(file.get(), buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return systemWords(errno);
     if (n == 0) break;
@@ -85,8 +71,8 @@ Replaced replaceFile(const std::filesystem::path& path, std::string_view bytes,
   const std::filesystem::path folder =
       path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-  Fd out{::mkstemp(temporary.data())};
-  if (out.fd < 0)
+  Descriptor out(::mkstemp(temporary.data()));
+  if (!out.open())
     return failed("cannot create a file in " + folder.string() + ": " +
                   (errno == ENOENT ? "no such folder" : systemWords(errno)));
   auto abandon = [&](const std::string& step) {
@@ -94,17 +80,21 @@ Replaced replaceFile(const std::filesystem::path& path, std::string_view bytes,
     ::unlink(temporary.c_str());
     return failed(step + ": " + systemWords(error));
   };
-  if (::fchmod(out.fd, mode) != 0) return abandon("cannot set the permissions");
-  if (!writeAll(out.fd, bytes)) return abandon("cannot write");
-  if (calls.fsync(out.fd) != 0) return abandon("cannot flush");
-  const int fd = out.fd;
-  out.fd = -1;
-  if (::close(fd) != 0) return abandon("cannot write");
+  if (::fchmod(out.get(), mode) != 0) return abandon("cannot set the permissions");
+  if (const int error = posix::writeAll(out.get(), bytes); error != 0) {
+    errno = error;
+    return abandon("cannot write");
+  }
+  if (calls.fsync(out.get()) != 0) return abandon("cannot flush");
+  if (const int error = out.close(); error != 0) {
+    errno = error;
+    return abandon("cannot write");
+  }
   if (beforeRename) beforeRename();
   if (::rename(temporary.c_str(), path.c_str()) != 0) return abandon("cannot rename");
 
-  Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (dir.fd < 0 || calls.fsync(dir.fd) != 0)
+  const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.open() || calls.fsync(dir.get()) != 0)
     return Replaced{Status::NotConfirmed, "the folder could not be flushed: " + systemWords(errno)};
   return {};
 }

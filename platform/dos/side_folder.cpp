@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/posix/descriptor.h"
+
 namespace platform::host {
 namespace {
 
@@ -140,14 +142,9 @@ DosError SideFolder::writeWhole(const std::string& name, const std::string& temp
   };
   // The umask may have taken rights away; it must not add any either.
   if (::fchmod(fd, mode) != 0) return abandon(fromErrno(errno, true));
-  std::string_view rest = bytes;
-  while (!rest.empty()) {
-    if (DosError e = fault(FileOp::Write); e != DosError::None) return abandon(e);
-    const ssize_t n = ::write(fd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return abandon(fromErrno(errno, true));
-    rest.remove_prefix(static_cast<size_t>(n));
-  }
+  if (DosError e = fault(FileOp::Write); e != DosError::None) return abandon(e);
+  if (const int error = posix::writeAll(fd, bytes); error != 0)
+    return abandon(fromErrno(error, true));
   if (DosError e = fault(FileOp::Sync); e != DosError::None) return abandon(e);
   if ((calls_ ? calls_->fsync : systemFsync)(fd) != 0) return abandon(fromErrno(errno, true));
   if (DosError e = fault(FileOp::Close); e != DosError::None) return abandon(e);

@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "platform/pc/cp437.h"
+#include "platform/terminal/terminfo.h"
 
 namespace platform {
 namespace {
@@ -20,13 +21,12 @@ constexpr int kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLO
 const Cell kBlank{' ', attr::Normal};
 
 std::string stringCapability(const char* name) {
-  const char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  return value;
+  const char* value = terminfo::string(name);
+  return value ? value : std::string();
 }
 
 bool flagCapability(const char* name) {
-  return tigetflag(const_cast<char*>(name)) > 0;
+  return terminfo::flag(name);
 }
 
 // A capability with its parameters filled in. Padding ($<n>) is left out: no terminal emulator
@@ -131,15 +131,8 @@ TerminalCapabilities currentTerminalCapabilities(bool colour) {
 }
 
 bool terminfoCapabilities(const char* terminalName, TerminalCapabilities& out) {
-  TERMINAL* saved = cur_term;
-  int error = 0;
-  if (setupterm(const_cast<char*>(terminalName), STDOUT_FILENO, &error) != OK) {
-    set_curterm(saved);
-    return false;
-  }
-  out = currentTerminalCapabilities(true);
-  del_curterm(set_curterm(saved));
-  return true;
+  return terminfo::withEntry(terminalName, [&] { out = currentTerminalCapabilities(true); }) ==
+         terminfo::Load::Loaded;
 }
 
 TerminalPainter::Expanded::Expanded(std::string format, int count, int width)

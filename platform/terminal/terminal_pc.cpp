@@ -19,28 +19,29 @@
 #include <memory>
 #include <string>
 
+#include "platform/cli/control_escape.h"
+#include "platform/posix/descriptor.h"
+#include "platform/posix/signals.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_paint.h"
 #include "platform/terminal/terminal_text.h"
+#include "platform/terminal/terminfo.h"
 
 namespace platform {
 namespace {
-
-constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
-// SIGQUIT is here too: its default action would leave the terminal unusable.
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 
 // State the signal handlers reach; only one terminal is running at a time.
 volatile sig_atomic_t gTerminationSignal = 0;
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gContinued = 0;
+volatile sig_atomic_t gStopAsked = 0;
 int gWakeFd = -1;  // write end of the self-pipe that wakes a waiting poll
 int gTerminalFd = STDOUT_FILENO;
 char gResetBytes[512];
 size_t gResetLength = 0;
 struct termios gShellModes;
 bool gHaveShellModes = false;
-struct sigaction gPreviousActions[NSIG];
+posix::SignalHandlers gHandlers;
 
 void wakePoll() {
   if (gWakeFd >= 0) {
@@ -65,8 +66,17 @@ extern "C" void onResize(int) {
   errno = savedErrno;
 }
 
-// After a suspension curses has put back only what it knows of the screen, which is none of the
-// cells: everything is sent again, at the size the terminal has now.
+// Ctrl+Z: the program leaves the screen and stops from its loop (see suspend), where it may
+// call what it needs; a handler could only stop it with the terminal still the program's.
+extern "C" void onStop(int) {
+  int savedErrno = errno;
+  gStopAsked = 1;
+  wakePoll();
+  errno = savedErrno;
+}
+
+// After a stop made elsewhere (SIGSTOP) the terminal may show anything: everything is sent
+// again, at the size the terminal has now.
 extern "C" void onContinue(int) {
   int savedErrno = errno;
   gContinued = 1;
@@ -77,12 +87,10 @@ extern "C" void onContinue(int) {
 
 // Only async-signal-safe calls: the reset string was prepared when the terminal started.
 extern "C" void onFatalSignal(int signalNumber) {
-  if (::write(gTerminalFd, gResetBytes, gResetLength) < 0) {
-    // Nothing more can be done on the way down.
-  }
+  // Nothing more can be done on the way down if this fails.
+  posix::writeAll(gTerminalFd, std::string_view(gResetBytes, gResetLength));
   if (gHaveShellModes) ::tcsetattr(gTerminalFd, TCSANOW, &gShellModes);
-  ::sigaction(signalNumber, &gPreviousActions[signalNumber], nullptr);
-  ::raise(signalNumber);
+  gHandlers.resend(signalNumber);
 }
 
 std::string* gCollecting = nullptr;
@@ -94,7 +102,7 @@ int collectByte(int c) {
 // A capability's string with its padding worked out, ready to write(2).
 std::string capabilityBytes(const char* text) {
   std::string bytes;
-  if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return bytes;
+  if (text == nullptr) return bytes;
   gCollecting = &bytes;
   tputs(text, 1, collectByte);
   gCollecting = nullptr;
@@ -102,19 +110,13 @@ std::string capabilityBytes(const char* text) {
 }
 
 const char* capability(const char* name) {
-  const char* value = tigetstr(const_cast<char*>(name));
-  return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+  return terminfo::string(name);
 }
 
 // Our own sequences go straight to the terminal: putp would queue them in stdio, behind what curses
-// writes, and send them far too late.
+// writes, and send them far too late. A terminal that has gone away shows up at the next read.
 void writeToTerminal(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(gTerminalFd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
+  posix::writeAll(gTerminalFd, bytes);
 }
 
 KeyDecoder::Time now() {
@@ -131,6 +133,21 @@ std::string terminalName() {
   return type ? type : "not set";
 }
 
+// Why the terminal cannot be used, when terminfo cannot even load its entry.
+std::string refusal(terminfo::Load load) {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') return "cannot use the terminal: TERM is not set";
+  std::string why = "cannot use the terminal (TERM=" + std::string(type) + "): ";
+  switch (load) {
+    case terminfo::Load::HardCopy:
+      return why + "it is a printing terminal";
+    case terminfo::Load::NoDatabase:
+      return why + "no terminfo database was found";
+    default:
+      return why + "there is no terminfo entry for it";
+  }
+}
+
 // The one line left on the terminal when a signal ends the program.
 std::string signalReason(int signalNumber) {
   switch (signalNumber) {
@@ -141,6 +158,9 @@ std::string signalReason(int signalNumber) {
     case SIGHUP:
       return "the terminal went away (SIGHUP)";
     default:
+      // SIGIO under the name kill -l and the manuals give it, not its other name SIGPOLL.
+      if (const char* name = signalNumber == SIGIO ? "IO" : sigabbrev_np(signalNumber))
+        return "ended by signal " + std::to_string(signalNumber) + " (SIG" + name + ")";
       return "ended by signal " + std::to_string(signalNumber);
   }
 }
@@ -163,6 +183,9 @@ class TerminalPc : public Pc {
   void restoreSignalHandlers();
   void throwIfTerminated() const;
   void followTerminalSize();
+  // Ctrl+Z: gives the terminal back to the shell as it was, stops, and takes it again on fg.
+  // Where there is no job control the stop does not happen and the screen comes back at once.
+  void suspend();
   // Shows the screen as it is now: follows a resize that was signalled, then draws what changed.
   // The cursor is placed only when the program is about to wait for a key: teletype output on
   // its way leaves it where the output ended, which is where the next output goes.
@@ -178,7 +201,8 @@ class TerminalPc : public Pc {
   bool finished_ = false;
   bool utf8_ = true;
   bool colour_ = false;
-  int wakePipe_[2] = {-1, -1};
+  posix::Descriptor wakeRead_;  // the self-pipe that wakes a waiting poll
+  posix::Descriptor wakeWrite_;
 
   // Knows what the terminal shows, so a poll sends only what changed.
   std::optional<TerminalPainter> painter_;
@@ -208,26 +232,26 @@ TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 
+  // Curses would refuse a terminal terminfo does not know without saying why; a terminal that
+  // cannot place the cursor (dumb, a printing terminal) would smear the panels along one line.
+  bool addressable = false;
+  if (terminfo::Load load = terminfo::withEntry(
+          std::getenv("TERM"), [&] { addressable = capability("cup") != nullptr; });
+      load != terminfo::Load::Loaded)
+    throw TerminalUnavailable(refusal(load));
+  if (!addressable)
+    throw TerminalUnavailable("cannot use the terminal (TERM=" + terminalName() +
+                              "): it cannot move the cursor (its terminfo entry has no cup)");
+
   gHaveShellModes = ::tcgetattr(gTerminalFd, &gShellModes) == 0;
-  // Before curses starts: it then leaves SIGINT, SIGTERM and SIGWINCH to these handlers instead
-  // of installing its own first (which would end the program from inside a signal handler), and
-  // installs only its SIGTSTP.
+  // Before curses starts: it then leaves SIGINT, SIGTERM, SIGTSTP and SIGWINCH to these handlers
+  // instead of installing its own (which would end the program from inside a signal handler, or
+  // leave the screen and come back to it blank when the stop does not happen).
   installSignalHandlers();
   terminal_ = newterm(nullptr, stdout, stdin);
   if (terminal_ == nullptr) {
     restoreSignalHandlers();
-    throw TerminalUnavailable("cannot use the terminal (TERM=" + terminalName() + ")");
-  }
-  // A terminal that cannot place the cursor (dumb, a printing terminal) would smear the panels
-  // along one line; it is refused like a terminal that terminfo does not know. Curses has sent
-  // nothing yet.
-  if (capability("cup") == nullptr) {
-    delscreen(terminal_);
-    terminal_ = nullptr;
-    if (gHaveShellModes) ::tcsetattr(gTerminalFd, TCSANOW, &gShellModes);
-    restoreSignalHandlers();
-    throw TerminalUnavailable("cannot use the terminal (TERM=" + terminalName() +
-                              "): it cannot move the cursor");
+    throw TerminalUnavailable(refusal(terminfo::Load::NoEntry));
   }
   cbreak();
   noecho();
@@ -282,41 +306,30 @@ TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
 }
 
 void TerminalPc::installSignalHandlers() {
-  if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe_[0] = wakePipe_[1] = -1;
-  gWakeFd = wakePipe_[1];
+  if (int ends[2]; ::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wakeRead_.reset(ends[0]);
+    wakeWrite_.reset(ends[1]);
+  }
+  gWakeFd = wakeWrite_.get();
   gTerminationSignal = 0;
 
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = onTerminationSignal;
-  for (int signalNumber : kTerminationSignals)
-    ::sigaction(signalNumber, &action, &gPreviousActions[signalNumber]);
-  action.sa_handler = onFatalSignal;
-  for (int signalNumber : kFatalSignals)
-    ::sigaction(signalNumber, &action, &gPreviousActions[signalNumber]);
+  gHandlers.install(posix::kEndingSignals, onTerminationSignal);
+  gHandlers.install(posix::kCrashSignals, onFatalSignal);
   // A resize reaches the waiting poll through the self-pipe too (curses only notices one while
   // it reads keys itself, which it never does here).
   gResized = 0;
-  action.sa_handler = onResize;
-  action.sa_flags = SA_RESTART;
-  ::sigaction(SIGWINCH, &action, &gPreviousActions[SIGWINCH]);
   gContinued = 0;
-  action.sa_handler = onContinue;
-  ::sigaction(SIGCONT, &action, &gPreviousActions[SIGCONT]);
+  gStopAsked = 0;
+  gHandlers.install(SIGWINCH, onResize, SA_RESTART);
+  gHandlers.install(SIGCONT, onContinue, SA_RESTART);
+  gHandlers.install(SIGTSTP, onStop, SA_RESTART);
 }
 
 void TerminalPc::restoreSignalHandlers() {
-  ::sigaction(SIGCONT, &gPreviousActions[SIGCONT], nullptr);
-  ::sigaction(SIGWINCH, &gPreviousActions[SIGWINCH], nullptr);
-  for (int signalNumber : kFatalSignals)
-    ::sigaction(signalNumber, &gPreviousActions[signalNumber], nullptr);
-  for (int signalNumber : kTerminationSignals)
-    ::sigaction(signalNumber, &gPreviousActions[signalNumber], nullptr);
+  gHandlers.restore();
   gWakeFd = -1;
-  for (int& fd : wakePipe_) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
+  wakeRead_.reset();
+  wakeWrite_.reset();
 }
 
 void TerminalPc::finish(bool printScreen) {
@@ -376,10 +389,30 @@ void TerminalPc::followTerminalSize() {
   }
 }
 
+void TerminalPc::suspend() {
+  gStopAsked = 0;
+  // The shell gets its terminal as it gave it: cursor shown, normal keypad, its screen, its modes.
+  writeToTerminal(capabilityBytes(capability("sgr0")) + cnorm_ + resetCursor_ +
+                  capabilityBytes(capability("rmkx")));
+  endwin();
+  std::fflush(stdout);
+  posix::stopAsTheDefaultWould();
+  // Back (after fg, or at once where the stop was dropped): the program's modes and its screen,
+  // which curses puts up blank, then every cell again.
+  doupdate();
+  writeToTerminal(capabilityBytes(capability("smkx")));
+  gContinued = 0;
+  gResized = 1;
+  rows_ = columns_ = -1;
+  painter_->forget();
+  cursorKnown_ = false;
+}
+
 void TerminalPc::present(bool placeCursor) {
   // A flush from inside a draw (nothing does that) would re-enter it.
   if (finished_ || drawing_) return;
   drawing_ = true;
+  if (gStopAsked) suspend();
   if (gContinued) {
     gContinued = 0;
     painter_->forget();
@@ -413,12 +446,12 @@ void TerminalPc::draw(bool placeCursor) {
 }
 
 void TerminalPc::waitForInput(int timeoutMs) {
-  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-  int ready = ::poll(fds, wakePipe_[0] >= 0 ? 2 : 1, timeoutMs);
+  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead_.get(), POLLIN, 0}};
+  int ready = ::poll(fds, wakeRead_.open() ? 2 : 1, timeoutMs);
   if (ready <= 0) return;  // nothing, or a signal (EINTR): the caller looks at both
   if (fds[1].revents & POLLIN) {
     char drain[64];
-    while (::read(wakePipe_[0], drain, sizeof drain) > 0) {
+    while (::read(wakeRead_.get(), drain, sizeof drain) > 0) {
     }
   }
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
@@ -476,7 +509,8 @@ int runOnTerminal(const std::function<int(Pc&)>& program,
   try {
     pc = std::make_unique<TerminalPc>(Dos::fromEnvironment());
   } catch (const TerminalUnavailable& error) {
-    std::fprintf(stderr, "%s\n", error.what());
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name,
+                 escapeControls(error.what()).c_str());
     return 1;
   }
   int status = 0;
@@ -490,7 +524,7 @@ int runOnTerminal(const std::function<int(Pc&)>& program,
         std::string(program_invocation_short_name) + ": " + signalReason(terminated.signal);
     if (signalNote)
       if (std::string note = signalNote(); !note.empty()) line += "; " + note;
-    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fprintf(stderr, "%s\n", escapeControls(line).c_str());
     return 128 + terminated.signal;
   } catch (...) {
     // Not handled here: the terminal is put back first so that whatever ends the program can

@@ -10,7 +10,8 @@
 
 namespace platform {
 
-// Thrown by the terminal's poll when SIGINT, SIGTERM or SIGHUP arrived; runOnTerminal catches it.
+// Thrown by the terminal's poll when a signal whose default ends the process arrived (SIGINT,
+// SIGTERM, SIGHUP, SIGUSR1, ...); runOnTerminal catches it.
 struct Terminated : std::runtime_error {
   explicit Terminated(int signalNumber)
       : std::runtime_error("terminated by a signal"), signal(signalNumber) {}

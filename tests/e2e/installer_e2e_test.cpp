@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/e2e/steps.h"
+#include "tests/e2e/stops_and_signals.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace {
@@ -222,6 +223,87 @@ TEST_F(InstallerOnTerminal, TerminalsWithoutAnAlternateScreenAreClearedAtTheEndU
     }
     fs::remove(c / "KN.1KR");
   }
+}
+
+// Every signal whose default ends the process ends the installer as SIGTERM does, on its list:
+// the terminal's modes, screen, keypad and cursor put back, one line, the signal's status.
+class InstallerEndedBySignal : public InstallerOnTerminal,
+                               public testing::WithParamInterface<e2e::EndingSignal> {};
+
+TEST_P(InstallerEndedBySignal, OnTheList) {
+  const e2e::EndingSignal& ending = GetParam();
+  write(c / "CONFIG.1KR", "the user's configuration");
+  SessionOptions options = installer();
+  const e2e::RecordedShell shell(options, root);
+  TmuxSession session(options);
+  ASSERT_TRUE(session.waitFor("To see the list, press ENTER."));
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitFor("EXISTING  KORVA  FILES"));
+  ASSERT_FALSE(session.cursor().visible);
+  if (ending.signal == SIGINT)
+    session.sendKeys({"C-c"});
+  else
+    e2e::RecordedShell::signal(session, ending.signal);
+  ASSERT_TRUE(shell.waitForProgramEnd()) << session.screen();
+  EXPECT_EQ(session.query("#{alternate_on} #{keypad_flag} #{keypad_cursor_flag} #{cursor_flag}"),
+            "0 0 0 1");
+  EXPECT_FALSE(shell.modesBefore().empty());
+  EXPECT_EQ(shell.modesAfter(), shell.modesBefore()) << "the terminal's modes";
+  if (ending.signal != SIGHUP) {  // tmux may have let go of the pane by then
+    EXPECT_EQ(session.linesLeft(),
+              std::vector<std::string>{std::string("korva-installer: ") + ending.reason})
+        << session.transcript();
+  }
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitForExit());
+  EXPECT_EQ(session.exitStatus(), 128 + ending.signal);
+  EXPECT_EQ(read(c / "CONFIG.1KR"), "the user's configuration");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, InstallerEndedBySignal,
+                         testing::ValuesIn(e2e::kEndingSignals), e2e::signalName);
+
+// Ctrl+Z where nothing can stop the installer (tmux started it): the list stays as it was, cell
+// for cell, and so does it after keys.
+TEST_F(InstallerOnTerminal, CtrlZWithoutJobControlLeavesTheListAsItWas) {
+  write(c / "CONFIG.1KR", "the user's configuration");
+  write(c / "KN.1KR", "old nucleus");
+  TmuxSession session(installer());
+  ASSERT_TRUE(session.waitFor("To see the list, press ENTER."));
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitFor("EXISTING  KORVA  FILES"));
+  const std::vector<std::string> list = session.rows();
+  session.sendKeys({"C-z"});
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(session.rows(), list) << session.screen();
+  EXPECT_EQ(session.query("#{alternate_on} #{keypad_flag} #{cursor_flag}"), "1 1 0");
+  session.sendKeys({"Down"});
+  std::this_thread::sleep_for(200ms);
+  session.sendKeys({"Up"});
+  EXPECT_TRUE(e2e::waitForRows(session, list)) << session.screen();
+}
+
+// Ctrl+Z from a shell with job control: while stopped the shell has its terminal as it gave it
+// (cursor shown, normal keypad, its own screen); after fg the list is back whole, keypad mode on
+// and the cursor hidden again.
+TEST_F(InstallerOnTerminal, CtrlZStopsWithTheTerminalGivenBackAndFgBringsTheListBack) {
+  write(c / "CONFIG.1KR", "the user's configuration");
+  SessionOptions options = installer();
+  e2e::underJobControl(options);
+  TmuxSession session(options);
+  ASSERT_TRUE(session.waitFor("To see the list, press ENTER."));
+  session.sendKeys({"Enter"});
+  ASSERT_TRUE(session.waitFor("EXISTING  KORVA  FILES"));
+  const std::vector<std::string> list = session.rows();
+  session.sendKeys({"C-z"});
+  ASSERT_TRUE(session.waitFor("Stopped"));
+  EXPECT_EQ(session.query("#{alternate_on} #{keypad_flag} #{keypad_cursor_flag} #{cursor_flag}"),
+            "0 0 0 1");
+  session.sendKeys({"Enter"});
+  EXPECT_TRUE(e2e::waitForRows(session, list)) << session.screen();
+  EXPECT_EQ(session.query("#{alternate_on} #{keypad_flag} #{cursor_flag}"), "1 1 0");
+  session.sendKeys({"F10"});
+  ASSERT_TRUE(session.waitFor("You have chosen to QUIT the installation process."));
 }
 
 // The configurator at its password panel holds C: for its whole run: the installer, on the screens

@@ -15,6 +15,7 @@
 
 #include "tests/configurator/config/file_images.h"
 #include "tests/e2e/steps.h"
+#include "tests/e2e/stops_and_signals.h"
 #include "tests/e2e/tmux_session.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs_mount.h"
@@ -375,38 +376,91 @@ TEST(ConfiguratorOnTerminal, BannersShowWhileEndWorksOnASlowDisk) {
   EXPECT_FALSE(drive.exists("CONFIG.UT1"));
 }
 
-// Ctrl+C, SIGTERM and SIGHUP remove the work file this run reserved, leave CONFIG.1KR as it was,
-// and leave one line on the terminal, not the panel.
-TEST(ConfiguratorOnTerminal, SignalsRemoveTheWorkFileAndLeaveTheConfigurationAlone) {
-  struct Case {
-    int signal;
-    const char* reason;
-  };
-  const Case cases[] = {{SIGINT, "krvacon: interrupted (SIGINT)"},
-                        {SIGTERM, "krvacon: terminated (SIGTERM)"},
-                        {SIGHUP, "krvacon: the terminal went away (SIGHUP)"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.reason);
-    TempFolder drive;
-    const std::string saved = savedConfiguration(drive);
-    TmuxSession session(configurator(drive));
-    restartToMenu(session, "QUARTZ");
-    ASSERT_TRUE(drive.exists("CONFIG.UT1"));
-    if (c.signal == SIGINT) {
+// Every signal whose default ends the process ends the configurator as SIGTERM does, at a panel
+// and during END: the work file this run reserved removed, CONFIG.1KR as it was, the terminal's
+// modes, screen and keypad put back, one line and the signal's status.
+class ConfiguratorEndedBySignal : public testing::TestWithParam<e2e::EndingSignal> {
+ protected:
+  // Sends the signal (Ctrl+C as typed) and checks how the program ended.
+  void endAndCheck(TmuxSession& session, const e2e::RecordedShell& shell) {
+    const e2e::EndingSignal& c = GetParam();
+    if (c.signal == SIGINT)
       session.sendKeys({"C-c"});
-    } else {
-      session.signal(c.signal);
-    }
-    ASSERT_TRUE(session.waitForExit());
+    else
+      e2e::RecordedShell::signal(session, c.signal);
+    ASSERT_TRUE(shell.waitForProgramEnd()) << session.screen();
+    EXPECT_EQ(session.query("#{alternate_on} #{keypad_flag} #{keypad_cursor_flag} #{cursor_flag}"),
+              "0 0 0 1");
+    EXPECT_FALSE(shell.modesBefore().empty());
+    EXPECT_EQ(shell.modesAfter(), shell.modesBefore()) << "the terminal's modes";
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitForExit()) << session.screen();
     EXPECT_EQ(session.exitStatus(), 128 + c.signal);
     EXPECT_FALSE(drive.exists("CONFIG.UT1"));
-    EXPECT_EQ(drive.read("CONFIG.1KR"), saved);
-    const std::string transcript = session.transcript();
     if (c.signal != SIGHUP) {  // tmux may have let go of the pane by then
-      EXPECT_NE(transcript.find(c.reason), std::string::npos) << transcript;
+      EXPECT_EQ(session.linesLeft(), std::vector<std::string>{std::string("krvacon: ") + c.reason})
+          << session.transcript();
     }
-    EXPECT_EQ(transcript.find("F U N C T I O N"), std::string::npos) << transcript;
   }
+
+  TempFolder drive;
+  TempFolder records;
+};
+
+TEST_P(ConfiguratorEndedBySignal, AtAPanel) {
+  const std::string saved = savedConfiguration(drive);
+  SessionOptions options = configurator(drive);
+  const e2e::RecordedShell shell(options, records.path());
+  TmuxSession session(options);
+  restartToMenu(session, "QUARTZ");
+  ASSERT_TRUE(drive.exists("CONFIG.UT1"));
+  endAndCheck(session, shell);
+  EXPECT_EQ(drive.read("CONFIG.1KR"), saved);
+}
+
+TEST_P(ConfiguratorEndedBySignal, DuringEnd) {
+  SessionOptions options = configurator(drive);
+  const e2e::RecordedShell shell(options, records.path());
+  TmuxSession session(options);
+  startToMenu(session);
+  endAndConfirm(session);
+  ASSERT_TRUE(session.waitFor("File(s) not found. Return to the Configurator? Y/N"));
+  endAndCheck(session, shell);
+  EXPECT_FALSE(drive.exists("CONFIG.1KR"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, ConfiguratorEndedBySignal,
+                         testing::ValuesIn(e2e::kEndingSignals), e2e::signalName);
+
+// Ctrl+Z where nothing can stop the program (tmux started it, as `tmux new krvacon` does: its
+// process group has no shell to come back to, and the kernel drops the stop): the screen stays
+// as it was, cell for cell, and so do the screens after it.
+TEST(ConfiguratorOnTerminal, CtrlZWithoutJobControlLeavesTheScreenAsItWas) {
+  TempFolder drive;
+  savedConfiguration(drive);
+  TmuxSession session(configurator(drive));
+  restartToMenu(session, "QUARTZ");
+  const std::vector<std::string> menu = session.rows();
+  session.enter("3");
+  ASSERT_TRUE(session.waitFor("U S E R    S E L E C T I O N"));
+  const std::vector<std::string> selection = session.rows();
+  const e2e::CursorPosition cursor = session.cursor();
+
+  session.sendKeys({"C-z"});
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(session.rows(), selection) << session.screen();
+  EXPECT_EQ(session.query("#{alternate_on} #{keypad_flag}"), "1 1");
+  EXPECT_EQ(session.cursor().row, cursor.row);
+  EXPECT_EQ(session.cursor().column, cursor.column);
+  EXPECT_FALSE(session.exited());
+
+  // A key moves the selection and back: every other cell must still be there.
+  session.sendKeys({"Down"});
+  std::this_thread::sleep_for(200ms);
+  session.sendKeys({"Up"});
+  EXPECT_TRUE(e2e::waitForRows(session, selection)) << session.screen();
+  session.sendKeys({"F3"});
+  EXPECT_TRUE(e2e::waitForRows(session, menu)) << session.screen();
 }
 
 // Every password is in memory at the menu: a signal whose default is a core dump leaves none, even
@@ -439,7 +493,7 @@ TEST(ConfiguratorOnTerminal, NoUsableTerminalIsRefusedBeforeAnyFileIsTouched) {
     const char* message;
   };
   const Case cases[] = {
-      {"TERM=dumb", {{"TERM", "dumb"}}, false, "cannot use the terminal (TERM=dumb)"},
+      {"TERM=dumb", {{"TERM", "dumb"}}, false, "krvacon: cannot use the terminal (TERM=dumb)"},
       {"< /dev/null", {}, true, "krvacon: needs a terminal"},
   };
   for (const Case& c : cases) {

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <thread>
 
+#include "tests/e2e/stops_and_signals.h"
 #include "tests/e2e/tmux_session.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -142,18 +148,22 @@ TEST(PlatformOnTerminal, IdleProgramBlocks) {
   EXPECT_TRUE(session.waitForExit());
 }
 
-// Suspended and continued, the program shows its whole screen again: curses, which puts the
-// terminal back on its own, does not know the cells.
-TEST(PlatformOnTerminal, ScreenComesBackAfterASuspension) {
+// A stop asked for where there is no job control (the kernel drops it), and a stop made from
+// outside (SIGSTOP, SIGCONT): either way the whole screen is there afterwards and keys still act.
+TEST(PlatformOnTerminal, ScreenStaysWholeAcrossAStop) {
   TmuxSession session(demo());
   ASSERT_TRUE(session.waitFor(kReady));
-  session.signal(SIGTSTP);
-  ASSERT_TRUE(session.waitForGone(kReady));
-  session.signal(SIGCONT);
-  ASSERT_TRUE(session.waitFor(kReady));
-  EXPECT_TRUE(session.waitFor("║ P L A T F O R M    D E M O"));
+  const std::vector<std::string> shown = session.rows();
+  for (int signalNumber : {SIGTSTP, SIGSTOP}) {
+    SCOPED_TRACE(signalNumber);
+    session.signal(signalNumber);
+    std::this_thread::sleep_for(200ms);
+    session.signal(SIGCONT);
+    EXPECT_TRUE(e2e::waitForRows(session, shown)) << session.screen();
+  }
   session.sendText("z");
   EXPECT_TRUE(session.waitFor("Last key: z"));
+  EXPECT_TRUE(session.waitFor("║ P L A T F O R M    D E M O"));
 }
 
 TEST(PlatformOnTerminal, LineLeftByTheProgramStaysAfterItEnds) {
@@ -256,22 +266,38 @@ TEST(PlatformOnTerminal, AltCombinationIsAnExtendedKey) {
   EXPECT_TRUE(session.waitFor("History: Ext 7Ch Ext 31h "));
 }
 
+// Refused with the program's name and the reason: what terminfo lacks, or that there is no
+// terminal at all.
 TEST(PlatformOnTerminal, TerminalsThatCannotPlaceTheCursorOrAreNoTerminalsAreRefused) {
-  {
-    TmuxSession session(demo({{"TERM", "dumb"}}));
+  struct Case {
+    const char* term;
+    const char* shellCommand;  // run by /bin/sh before the program, or nothing
+    const char* line;
+  };
+  const Case cases[] = {
+      {"dumb", nullptr,
+       "platform_demo: cannot use the terminal (TERM=dumb): it cannot move the cursor (its "
+       "terminfo entry has no cup)"},
+      {"no-such-term", nullptr,
+       "platform_demo: cannot use the terminal (TERM=no-such-term): there is no terminfo entry "
+       "for it"},
+      {"tmux-256color", "unset TERM;", "platform_demo: cannot use the terminal: TERM is not set"},
+      {"tmux-256color", "exec </dev/null;",
+       "platform_demo: needs a terminal: standard input and output must be one"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " " + (c.shellCommand ? c.shellCommand : ""));
+    SessionOptions options = demo({{"TERM", c.term}});
+    if (c.shellCommand) {
+      options.program = "/bin/sh";
+      options.arguments = {
+          "-c", std::string(c.shellCommand) + " exec '" + KORVA_PROGRAM_PLATFORM_DEMO + "'"};
+    }
+    TmuxSession session(options);
     ASSERT_TRUE(session.waitForExit());
     EXPECT_EQ(session.exitStatus(), 1);
-    EXPECT_NE(session.transcript().find("cannot use the terminal (TERM=dumb)"), std::string::npos)
-        << session.transcript();
+    EXPECT_EQ(session.linesLeft(), std::vector<std::string>{c.line}) << session.transcript();
   }
-  SessionOptions options = demo();
-  options.program = "/bin/sh";
-  options.arguments = {"-c", std::string("exec '") + KORVA_PROGRAM_PLATFORM_DEMO + "' </dev/null"};
-  TmuxSession session(options);
-  ASSERT_TRUE(session.waitForExit());
-  EXPECT_EQ(session.exitStatus(), 1);
-  EXPECT_NE(session.transcript().find("platform_demo: needs a terminal"), std::string::npos)
-      << session.transcript();
 }
 
 TEST(PlatformOnTerminal, LocaleWithoutUtf8GetsPlainAsciiBoxes) {
@@ -303,6 +329,32 @@ TEST(TmuxSessionDriver, TextWithSemicolonsArrivesWhole) {
   session.sendText("a;b;");
   session.sendText(";");
   EXPECT_TRUE(session.waitFor("History: a ; b ; ; "));
+}
+
+// A session leaves nothing behind: no socket in the user's tmux folder, no folder of its own in
+// the temporary folder (both are one scratch folder here, which must be empty afterwards).
+TEST(PlatformOnTerminal, ASessionLeavesNoSocketBehind) {
+  testing_support::TempFolder scratch;
+  std::map<std::string, std::optional<std::string>> saved;
+  for (const char* name : {"TMPDIR", "TMUX_TMPDIR"}) {
+    const char* value = std::getenv(name);
+    saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    ::setenv(name, scratch.path().c_str(), 1);
+  }
+  {
+    TmuxSession session(demo());
+    EXPECT_FALSE(std::filesystem::is_empty(scratch.path()));
+    ASSERT_TRUE(session.waitFor(kReady));
+    session.sendText("q");
+    ASSERT_TRUE(session.waitForExit());
+  }
+  for (const auto& [name, value] : saved) {
+    if (value)
+      ::setenv(name.c_str(), value->c_str(), 1);
+    else
+      ::unsetenv(name.c_str());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
 }
 
 }  // namespace

@@ -5,10 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -32,11 +30,12 @@ std::string shellQuoted(const std::string& text) {
   return quoted + "'";
 }
 
-std::string uniqueSocketName() {
-  static std::atomic<int> counter{0};
-  std::random_device random;
-  return "korva-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-         std::to_string(random() % 1000000);
+// A folder of the session's own for the server's socket: tmux leaves its socket behind when the
+// server ends, and in the user's tmux folder those would pile up run after run.
+std::filesystem::path makeSocketFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "korva-e2e-tmux-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a socket folder");
+  return pattern;
 }
 
 struct Result {
@@ -119,7 +118,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 }  // namespace
 
 TmuxSession::TmuxSession(const SessionOptions& options)
-    : socketName_(uniqueSocketName()), target_(kSession) {
+    : socketFolder_(makeSocketFolder()), target_(kSession) {
   // tmux throws away what a pane's process wrote just before it ended, unless something keeps
   // the terminal open a little longer: the shell waits before it passes the status on. Its traps
   // keep it alive when ^C goes to the whole foreground group; the program gets the defaults.
@@ -170,15 +169,27 @@ TmuxSession::TmuxSession(const SessionOptions& options)
     arguments.push_back(name + "=" + value);
   }
   arguments.push_back(command);
-  tmux(arguments);
+  try {
+    tmux(arguments);
+  } catch (...) {
+    removeSocketFolder();
+    throw;
+  }
 }
 
 TmuxSession::~TmuxSession() {
   tmux({"kill-server"}, false);
+  removeSocketFolder();
+}
+
+void TmuxSession::removeSocketFolder() const {
+  std::error_code ignored;
+  std::filesystem::remove_all(socketFolder_, ignored);
 }
 
 std::string TmuxSession::tmux(const std::vector<std::string>& arguments, bool mustSucceed) const {
-  std::vector<std::string> full = {"tmux", "-L", socketName_, "-f", "/dev/null"};
+  std::vector<std::string> full = {"tmux", "-S", (socketFolder_ / "socket").string(), "-f",
+                                   "/dev/null"};
   full.insert(full.end(), arguments.begin(), arguments.end());
   Result result = run(full);
   if (mustSucceed && result.status != 0) {

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a program in a real terminal for end-to-end tests: a private tmux server with one 80 x 25
-// session (TERM=tmux-256color, LC_ALL=C.UTF-8), driven by key names and read back as text.
+// session (TERM=tmux-256color, LC_ALL=C.UTF-8), driven by key names and read back as text. The
+// server's socket lives in a temporary folder of the session's own, removed with it.
 //
 //   TmuxSession session({.program = KORVA_PROGRAM_PLATFORM_DEMO});
 //   ASSERT_TRUE(session.waitFor("Q ends the demo"));
@@ -98,7 +99,9 @@ class TmuxSession {
   // Runs tmux with this session's server; throws when tmux cannot be run or fails.
   std::string tmux(const std::vector<std::string>& arguments, bool mustSucceed = true) const;
 
-  std::string socketName_;
+  void removeSocketFolder() const;
+
+  std::filesystem::path socketFolder_;  // the server's socket, removed with the session
   std::string target_;
   std::optional<int> exitStatus_;
 };

@@ -1,11 +1,18 @@
 #pragma once
 // An ext2 file system in a small image, loop-mounted on a folder for the length of a test: a
 // file system that cannot reserve space without writing (no fallocate). Needs root and the
-// ext2 tools; without them reason() says why, for GTEST_SKIP.
+// ext2 tools; without them reason() says why, for GTEST_SKIP. Whatever the test's outcome the
+// folder is unmounted at the end (lazily when something still holds a file open in it, so that
+// the image and its loop device go as soon as that is closed): close what the test opened on
+// the file system before this is destroyed, i.e. declare it after this.
 
+#include <sys/mount.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -20,19 +27,15 @@ class Ext2Mount {
       reason_ = "needs root to mount an ext2 image";
       return;
     }
-    const std::string make = "truncate -s " + size + " '" + image_ + "' && mkfs.ext2 -q -F '" +
-                             image_ + "' >/dev/null 2>&1 && mount -o loop '" + image_ + "' '" +
-                             where_.string() + "' 2>/dev/null";
-    if (std::system(make.c_str()) != 0) {
-      reason_ = "cannot make or mount an ext2 image";
+    if (!run("truncate -s " + size + " '" + image_ + "'", "cannot make the image") ||
+        !run("mkfs.ext2 -q -F '" + image_ + "'", "cannot make an ext2 file system") ||
+        !run("mount -o loop '" + image_ + "' '" + where_.string() + "'",
+             "cannot mount the ext2 image"))
       return;
-    }
     mounted_ = true;
   }
   ~Ext2Mount() {
-    if (mounted_ && std::system(("umount '" + where_.string() + "'").c_str()) != 0) {
-      // Nothing more can be done at the end of a test.
-    }
+    if (mounted_ && ::umount(where_.c_str()) != 0) ::umount2(where_.c_str(), MNT_DETACH);
     std::error_code ignored;
     std::filesystem::remove(image_, ignored);
   }
@@ -43,6 +46,23 @@ class Ext2Mount {
   const std::string& reason() const { return reason_; }
 
  private:
+  // Runs `command`; on failure the reason is `step` and what the command said.
+  bool run(const std::string& command, const std::string& step) {
+    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+      reason_ = step + ": " + std::strerror(errno);
+      return false;
+    }
+    std::string said;
+    std::array<char, 256> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) said += buffer.data();
+    const int status = ::pclose(pipe);
+    if (status == 0) return true;
+    while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
+    reason_ = step + (said.empty() ? " (status " + std::to_string(status) + ")" : ": " + said);
+    return false;
+  }
+
   std::filesystem::path where_;
   std::string image_;
   std::string reason_;

@@ -1,6 +1,8 @@
 #pragma once
 // A tmpfs mounted on a folder for the length of a test, for a disk that really fills up or is
 // read-only. Mounting needs root (CAP_SYS_ADMIN); without it reason() says why, for GTEST_SKIP.
+// Whatever the test's outcome the folder is unmounted at the end, lazily when something still
+// holds a file open in it.
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -25,7 +27,7 @@ class TmpfsMount {
     }
   }
   ~TmpfsMount() {
-    if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
+    if (mounted_ && ::umount(where_.c_str()) != 0) ::umount2(where_.c_str(), MNT_DETACH);
   }
   TmpfsMount(const TmpfsMount&) = delete;
   TmpfsMount& operator=(const TmpfsMount&) = delete;

@@ -402,6 +402,18 @@ TEST_F(Commands, ImportFillsWhatIsLeftOutWithDefaultsAndTakesSmallLetters) {
   EXPECT_TRUE(file() == config::encodeConfiguration(expected));
 }
 
+// The blanks past a field go before any check sees the value: a padded autolog user and a padded
+// link owner name the user MAINT, which the autolog and link checks look for by name.
+TEST_F(Commands, ImportDropsTheBlanksPastAFieldBeforeItsChecks) {
+  Json json = exampleJson();
+  const std::string padded = "MAINT" + std::string(20, ' ');
+  json["system"]["autologUserId"] = padded;
+  json["users"][1]["devices"][0]["ownerUserId"] = padded;
+  const Outcome r = import(json.dump());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(file() == config::encodeConfiguration(workedExample()));
+}
+
 TEST_F(Commands, ImportLeavesTheFileToAConfiguratorRunningOnTheDrive) {
   writeConfiguration(workedExample());
   const std::string before = file();
@@ -885,6 +897,20 @@ TEST_F(Commands, FileIsAnyHostPathReadAndWrittenUnderItsOwnName) {
   }
 }
 
+// A FILE named with control characters is written under that name, and standard output shows the
+// name escaped: no sequence of it reaches the terminal.
+TEST_F(Commands, ImportsWrittenLineEscapesTheNameOfTheFile) {
+  testing_support::TempFolder other;
+  const std::string name =
+      "A\x1b[31mB\xc2\x9b\x9b"
+      "C";
+  const Outcome r = import(scripting::exportConfiguration(workedExample()), false,
+                           named((other / name).string()));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(other / name));
+  EXPECT_EQ(r.out, other.path().string() + "/A\\x1b[31mB\\xc2\\x9b\\x9bC written\n");
+}
+
 // A slip of the arguments (the JSON named as the file to write, or any other file) must not cost
 // that file: with no configuration record in it, it has no password to guard it.
 TEST_F(Commands, ImportKeepsANamedFileThatIsNoConfiguration) {
@@ -941,11 +967,22 @@ TEST_F(Commands, ImportRefusesHostileJsonAtItsPointerAndNeverAborts) {
   std::string deep = R"({"version": 1, "x": )" + std::string(40, '[') + std::string(40, ']') + "}";
   std::string deepPath = "/x";
   for (int level = 1; level < scripting::kDeepestJson; ++level) deepPath += "/0";
+  const std::string whole = exampleJson().dump();
   const struct {
     const char* name;
     std::string json;
     Lines lines;
   } cases[] = {
+      // The parser stops at a NUL as at the end: what follows would go unread.
+      {"a NUL byte after the document",
+       whole + std::string("\0 garbage", 9),
+       {"(JSON): not JSON: parse error at byte " + std::to_string(whole.size() + 1)}},
+      {"a NUL byte and a second document",
+       whole + std::string(1, '\0') + whole,
+       {"(JSON): not JSON: parse error at byte " + std::to_string(whole.size() + 1)}},
+      {"a NUL byte in a string",
+       std::string(R"({"version": 1, "configPassword": "Q)") + '\0' + "\"}",
+       {"(JSON): not JSON: parse error at byte 36"}},
       {"a number too large for a double",
        R"({"version": 1e400})",
        {"/version: number out of range"}},

@@ -3,6 +3,8 @@
 
 #include "platform/cli/password_prompt.h"
 
+#include "platform/posix/signals.h"
+
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -10,8 +12,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,18 +89,99 @@ TEST(PasswordPrompt, EchoIsOffWhileAskedAndOnAgainAfterwards) {
   EXPECT_TRUE(WIFEXITED(status));
 }
 
+// Every signal that ends the process, a crash signal included, puts the echo back first.
 TEST(PasswordPrompt, ASignalWhileAskingPutsTheEchoBack) {
-  Child child = ask();
-  ASSERT_GT(child.pid, 0);
-  ASSERT_NE(readUntil(child.master, "Password: ").find("Password: "), std::string::npos);
-  ASSERT_FALSE(echoOn(child.master));
-  kill(child.pid, SIGTERM);
+  std::vector<int> signals(std::begin(platform::posix::kEndingSignals),
+                           std::end(platform::posix::kEndingSignals));
+  signals.insert(signals.end(), std::begin(platform::posix::kCrashSignals),
+                 std::end(platform::posix::kCrashSignals));
+  for (int signal : signals) {
+    SCOPED_TRACE(sigabbrev_np(signal));
+    Child child = ask();
+    ASSERT_GT(child.pid, 0);
+    ASSERT_NE(readUntil(child.master, "Password: ").find("Password: "), std::string::npos);
+    ASSERT_FALSE(echoOn(child.master));
+    kill(child.pid, signal);
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    EXPECT_TRUE(echoOn(child.master)) << "the terminal was left without echo";
+    EXPECT_EQ(finish(child, &status), "");
+    // A sanitizer's crash handler, put back, may end the process with a status of its own.
+    const bool crash = std::find(std::begin(platform::posix::kCrashSignals),
+                                 std::end(platform::posix::kCrashSignals),
+                                 signal) != std::end(platform::posix::kCrashSignals);
+    if (!crash || WIFSIGNALED(status)) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+    }
+  }
+}
+
+// Ctrl+Z with job control: the question runs in a foreground process group of its own under a
+// session leader, as under an interactive shell. Stopped, the shell has its echo; continued, the
+// echo is off again and the question goes on.
+TEST(PasswordPrompt, AStopGivesTheEchoBackUntilTheQuestionGoesOn) {
+  int answerPipe[2];
+  int reportPipe[2];
+  ASSERT_EQ(pipe(answerPipe), 0);
+  ASSERT_EQ(pipe(reportPipe), 0);
+  int master = -1;
+  const pid_t leader = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(leader, 0);
+  if (leader == 0) {
+    int go[2];
+    if (pipe(go) != 0) _exit(1);
+    const pid_t asker = fork();
+    if (asker == 0) {
+      char byte = 0;
+      (void)!read(go[0], &byte, 1);  // in the foreground first
+      const std::optional<std::string> typed = platform::askPasswordOnTerminal("Password: ");
+      const std::string answer = typed ? "[" + *typed + "]" : "(none)";
+      (void)!write(answerPipe[1], answer.data(), answer.size());
+      _exit(0);
+    }
+    setpgid(asker, asker);
+    tcsetpgrp(STDIN_FILENO, asker);
+    (void)!write(go[1], "g", 1);
+    (void)!write(reportPipe[1], &asker, sizeof asker);
+    // Tells the test when the question stops; ends with it.
+    for (int status = 0; waitpid(asker, &status, WUNTRACED) == asker;) {
+      if (WIFSTOPPED(status)) (void)!write(reportPipe[1], "S", 1);
+      if (WIFEXITED(status) || WIFSIGNALED(status)) _exit(0);
+    }
+    _exit(1);
+  }
+  close(answerPipe[1]);
+  close(reportPipe[1]);
+  pid_t asker = -1;
+  ASSERT_EQ(read(reportPipe[0], &asker, sizeof asker), static_cast<ssize_t>(sizeof asker));
+  ASSERT_NE(readUntil(master, "Password: ").find("Password: "), std::string::npos);
+  ASSERT_FALSE(echoOn(master));
+
+  ASSERT_EQ(write(master, "\x1a", 1), 1);  // Ctrl+Z
+  pollfd report{reportPipe[0], POLLIN, 0};
+  ASSERT_EQ(poll(&report, 1, 2000), 1) << "the question did not stop";
+  char stopped = 0;
+  ASSERT_EQ(read(reportPipe[0], &stopped, 1), 1);
+  EXPECT_EQ(stopped, 'S');
+  EXPECT_TRUE(echoOn(master)) << "stopped, the shell would get a terminal without echo";
+
+  kill(asker, SIGCONT);
+  for (int i = 0; i < 100 && echoOn(master); ++i) usleep(10'000);
+  EXPECT_FALSE(echoOn(master)) << "after fg the password would be shown";
+  ASSERT_EQ(write(master, "quartz\n", 7), 7);
+  std::string answer;
+  char buffer[64];
+  for (ssize_t n; (n = read(answerPipe[0], buffer, sizeof buffer)) > 0;)
+    answer.append(buffer, static_cast<size_t>(n));
+  EXPECT_EQ(answer, "[quartz]");
+  EXPECT_TRUE(echoOn(master));
   int status = 0;
-  waitpid(child.pid, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-  EXPECT_TRUE(echoOn(child.master)) << "the terminal was left without echo";
-  close(child.answer);
-  close(child.master);
+  waitpid(leader, &status, 0);
+  close(answerPipe[0]);
+  close(reportPipe[0]);
+  close(master);
 }
 
 }  // namespace

@@ -7,14 +7,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <thread>
 
+#include "platform/dos/host_path.h"
 #include "tests/support/ext2_mount.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmpfs_mount.h"
@@ -314,6 +318,51 @@ void placeHostile(Hostile kind, const TempFolder& drive, const TempFolder& outsi
   }
 }
 
+// Without O_NONBLOCK the open of a pipe waits for a writer. While it lives, this plays the writer
+// of `fifo` for every open that still waits after a second, so that such a fault fails the test
+// in a second or so instead of hanging it until ctest gives up; waited() then says so.
+class PipeWatchdog {
+ public:
+  explicit PipeWatchdog(fs::path fifo)
+      : fifo_(std::move(fifo)), thread_([this] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          auto timeout = std::chrono::milliseconds(1000);
+          while (!stop_.wait_for(lock, timeout, [this] { return done_; })) {
+            // Lets a waiting open go on (a writer that does not write is end of file at once),
+            // and the next one after it.
+            const int fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+              waited_ = true;
+              ::close(fd);
+            }
+            timeout = std::chrono::milliseconds(20);
+          }
+        }) {}
+  ~PipeWatchdog() { finish(); }
+  // Stops the watch; whether anything waited for a writer meanwhile.
+  bool waited() {
+    finish();
+    return waited_;
+  }
+
+ private:
+  void finish() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    stop_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  fs::path fifo_;
+  std::mutex mutex_;
+  std::condition_variable stop_;
+  bool done_ = false;
+  std::atomic<bool> waited_{false};
+  std::thread thread_;
+};
+
 TEST(DosHostilePaths, NoLinkIsFollowedOutOfTheDriveAndNothingBlocks) {
   struct Case {
     Hostile kind;
@@ -340,6 +389,7 @@ TEST(DosHostilePaths, NoLinkIsFollowedOutOfTheDriveAndNothingBlocks) {
     Dos::Folders folders;
     folders[2] = drive.path();
     Dos dos(folders);
+    PipeWatchdog watchdog(c.kind == Hostile::Fifo ? drive / "FILE.DAT" : drive / "PIPE");
 
     DosFile file;
     bool created = false;
@@ -351,6 +401,7 @@ TEST(DosHostilePaths, NoLinkIsFollowedOutOfTheDriveAndNothingBlocks) {
     EXPECT_EQ(dos.create("FILE.DAT", file), c.write);
     EXPECT_EQ(dos.openOrCreate("FILE.DAT", file, created), c.write);
     EXPECT_NE(describe(c.write), describe(DosError::Other));
+    EXPECT_FALSE(watchdog.waited()) << "an open waited for a writer of the pipe";
 
     EXPECT_EQ(hostNames(outside.path()), std::set<std::string>{"victim"});
     EXPECT_EQ(outside.read("victim"), "precious");
@@ -360,26 +411,19 @@ TEST(DosHostilePaths, NoLinkIsFollowedOutOfTheDriveAndNothingBlocks) {
   }
 }
 
-// Without O_NONBLOCK the open of a pipe waits for a writer: a watchdog plays the writer after a
-// while, so that such a fault fails the test instead of hanging it.
+// Every way to read a file, through a link to a pipe: none waits for a writer.
 TEST_F(DosDrives, AReadThroughALinkToAPipeDoesNotWaitForAWriter) {
   ASSERT_EQ(::mkfifo((c / "PIPE").c_str(), 0666), 0);
   fs::create_symlink("PIPE", c / "FILE.DAT");
-  std::atomic<bool> done{false};
-  std::atomic<bool> rescued{false};
-  std::thread watchdog([&] {
-    for (int i = 0; i < 200 && !done; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (done) return;
-    rescued = true;
-    int fd = ::open((c / "PIPE").c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) ::close(fd);
-  });
+  PipeWatchdog watchdog(c / "PIPE");
   DosFile file;
+  std::string bytes;
+  uint64_t length = 0;
   EXPECT_EQ(dos.openRead("FILE.DAT", file), DosError::NotAFile);
-  done = true;
-  watchdog.join();
-  EXPECT_FALSE(rescued) << "the open waited for a writer of the pipe";
+  EXPECT_EQ(dos.readFile("FILE.DAT", bytes), DosError::NotAFile);
+  EXPECT_EQ(dos.fileLength("FILE.DAT", length), DosError::NotAFile);
+  EXPECT_FALSE(platform::host_path::readFile(c / "FILE.DAT", 1 << 20, bytes).empty());
+  EXPECT_FALSE(watchdog.waited()) << "a read waited for a writer of the pipe";
 }
 
 TEST_F(DosDrives, ReplaceNeitherReadsNorChangesTheRightsOfAFileOutside) {
@@ -562,6 +606,9 @@ TEST_F(DosDrives, AllocationReservesTheHolesOfASparseFile) {
 TEST_F(DosDrives, WithoutFallocateTheMissingBlocksAreWrittenAndTheDataStays) {
   testing_support::Ext2Mount disk(a.path(), "4M");
   if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  // Its own drive, gone before the file system: the fixture's would hold the folder open and keep
+  // the image mounted.
+  Dos drive(folders());
   std::string image(300'000, '\0');
   image.replace(0, 4, "head");
   image.replace(150'000, 6, "middle");
@@ -578,24 +625,61 @@ TEST_F(DosDrives, WithoutFallocateTheMissingBlocksAreWrittenAndTheDataStays) {
 
   DosFile file;
   bool created = false;
-  ASSERT_EQ(dos.openOrCreate("A:DISK.191", file, created), DosError::None);
+  ASSERT_EQ(drive.openOrCreate("A:DISK.191", file, created), DosError::None);
   bool supported = true;
   ASSERT_EQ(file.allocateWithoutWriting(600'000, supported), DosError::None);
   EXPECT_FALSE(supported);
-  EXPECT_EQ(lengthOf(dos, "A:DISK.191"), 300'000u) << "nothing is done";
+  EXPECT_EQ(lengthOf(drive, "A:DISK.191"), 300'000u) << "nothing is done";
 
   ASSERT_EQ(file.allocate(600'000), DosError::None);
-  EXPECT_EQ(lengthOf(dos, "A:DISK.191"), 600'000u);
+  EXPECT_EQ(lengthOf(drive, "A:DISK.191"), 600'000u);
   EXPECT_GE(allocatedBytes(a / "DISK.191"), 600'000u);
   image.resize(600'000, '\0');
   EXPECT_EQ(a.read("DISK.191"), image);
 
   uint64_t free = 0;
-  ASSERT_EQ(dos.freeSpace('A', free), DosError::None);
+  ASSERT_EQ(drive.freeSpace('A', free), DosError::None);
   EXPECT_GT(free, 0u);
   EXPECT_LT(free, uint64_t{4} << 20);
   EXPECT_EQ(file.allocate(8 << 20), DosError::DiskFull);
-  EXPECT_EQ(lengthOf(dos, "A:DISK.191"), 600'000u);
+  EXPECT_EQ(lengthOf(drive, "A:DISK.191"), 600'000u);
+}
+
+// The suite's file systems go at the end of their test even while a file in them is still open
+// (a drive that outlives its disk): nothing stays mounted, no image, no loop device.
+TEST(TestFileSystems, AreUnmountedEvenWithAFileOpenInThem) {
+  auto mountedAt = [](const fs::path& folder) {
+    std::ifstream table("/proc/self/mountinfo");
+    for (std::string line; std::getline(table, line);)
+      if (line.find(" " + folder.string() + " ") != std::string::npos) return true;
+    return false;
+  };
+  TempFolder outer;
+  for (const char* kind : {"ext2", "tmpfs"}) {
+    SCOPED_TRACE(kind);
+    const fs::path where = outer / kind;
+    int open = -1;
+    {
+      std::optional<testing_support::Ext2Mount> ext2;
+      std::optional<testing_support::TmpfsMount> tmpfs;
+      bool mounted = false;
+      std::string reason;
+      if (std::string(kind) == "ext2") {
+        mounted = ext2.emplace(where, "1M").mounted();
+        reason = ext2->reason();
+      } else {
+        mounted = tmpfs.emplace(where, "64k").mounted();
+        reason = tmpfs->reason();
+      }
+      if (!mounted) GTEST_SKIP() << reason;
+      ASSERT_TRUE(mountedAt(where));
+      open = ::open((where / "HELD").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+      ASSERT_GE(open, 0);
+    }
+    EXPECT_FALSE(mountedAt(where));
+    EXPECT_FALSE(fs::exists(where.string() + ".img"));
+    ::close(open);
+  }
 }
 
 TEST_F(DosDrives, ReadOnlyDiskIsWriteProtected) {
