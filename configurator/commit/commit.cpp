@@ -26,7 +26,8 @@ char configDrive() {
 }  // namespace
 
 CommitOutcome commitConfiguration(forms::Forms& forms, const config::Configuration& configuration,
-                                  AllocatedFiles* allocated, std::string* notKept) {
+                                  AllocatedFiles* allocated, std::string* notKept,
+                                  const platform::DriveLock* runLock) {
   if (!forms.askYes("Writing configuration file. ARE YOU SURE? Y/N"))
     return CommitOutcome::ResumeMenu;
   // Files made on the drives while the menu was shown (a system file copied in) are seen.
@@ -40,6 +41,11 @@ CommitOutcome commitConfiguration(forms::Forms& forms, const config::Configurati
     if (found && step.returnQuestion.empty()) return CommitOutcome::ShowMenu;
     if (found && forms.askUntilYesOrNo(step.returnQuestion)) return backToMenu(forms);
   }
+
+  // Held until END is done: no other writer makes or removes a minidisk file on these drives
+  // while END allocates there and writes the configuration that names them.
+  std::vector<platform::DriveLock> driveLocks;
+  if (!lockMinidiskDrives(forms, configuration, runLock, driveLocks)) return backToMenu(forms);
 
   // Each new minidisk file is flushed as it is made, and the folders once each when all are
   // made: the one of CONFIG.1KR by its own rename, or here when it is not written after all.

@@ -16,8 +16,11 @@ enum class CommitOutcome {
 // The minidisk files allocated on the way are added to `allocated` when given, whether or not
 // the configuration is then written: they stay on the disk either way.
 // Why the file replaced was not kept in the history goes into `notKept` when given.
+// `runLock` is the lock of C: the run holds; END takes the lock of every other drive it may
+// allocate on, and holds them until it is done.
 CommitOutcome commitConfiguration(forms::Forms& forms, const config::Configuration& configuration,
                                   AllocatedFiles* allocated = nullptr,
-                                  std::string* notKept = nullptr);
+                                  std::string* notKept = nullptr,
+                                  const platform::DriveLock* runLock = nullptr);
 
 }  // namespace commit

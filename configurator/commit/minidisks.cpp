@@ -2,6 +2,9 @@
 
 #include <cctype>
 
+#include "configurator/commit/write.h"
+#include "configurator/config/files.h"
+
 namespace commit {
 namespace {
 
@@ -195,6 +198,56 @@ void allocateMinidisks(forms::Forms& forms, const config::Configuration& configu
     }
   }
   if (!newNames) flushNewNames(forms, ownNames, problemReported);
+}
+
+bool lockMinidiskDrives(forms::Forms& forms, const config::Configuration& configuration,
+                        const platform::DriveLock* runLock,
+                        std::vector<platform::DriveLock>& locks) {
+  // The files END will offer to create or enlarge, as the drives hold them now; one on a drive
+  // that is not ready is asked about, and may be allocated once it is.
+  forms.screen().flush();  // looking at the drives may take long
+  std::vector<std::string> names;
+  for (const MinidiskFile& file : minidiskFiles(forms.pc().dos(), configuration)) {
+    const Fit fit = file.fit();
+    if (configuration.entry(file.slot, file.entry)[changedMark] == "C" &&
+        (fit == Fit::Missing || fit == Fit::Smaller || fit == Fit::DriveNotReady))
+      names.push_back(file.name);
+  }
+  const std::string drives = drivesOf(names);
+  if (drives.empty()) return true;
+  platform::TextScreen& screen = forms.screen();
+  bool goOn = true;
+  const bool locked =
+      lockDrives(forms.pc().dos(), drives, {runLock}, locks,
+                 [&](char drive, platform::DosError error, const platform::DriveLock& lock) {
+                   const std::string where = std::string("Drive ") + drive + ":";
+                   if (error == platform::DosError::None && (lock.held() || lock.failure().empty()))
+                     return true;
+                   forms.showBanner(" ALLOCATING MINIDISKS ", 29);
+                   screen.writeLine(" ");
+                   switch (error) {
+                     case platform::DosError::InUse:
+                       screen.writeLine(where + " is in use. " + std::string(config::kDriveInUse));
+                       screen.writeLine("No minidisk file was created or enlarged.");
+                       break;
+                     case platform::DosError::None:
+                       // Going on without the lock, as the user asked: said, and asked once more.
+                       screen.writeLine("Warning: " + platform::lockWarning(where, lock));
+                       screen.writeLine(platform::kUnlockedRisk);
+                       screen.writeLine("OK to go on? Y/N");
+                       goOn = forms.readYesOrNo();
+                       return goOn;
+                     default:
+                       screen.writeLine(platform::lockRefusal(where, lock));
+                       screen.writeLine(platform::kUnlockedHint);
+                       break;
+                   }
+                   return false;
+                 });
+  if (locked) return true;
+  locks.clear();
+  if (goOn) reportNotWritten(forms);
+  return false;
 }
 
 bool extendMinidisk(forms::Forms& forms, std::string_view name, uint32_t blocks,

@@ -11,6 +11,7 @@
 
 #include "configurator/commit/allocate.h"
 #include "configurator/commit/checks.h"
+#include "configurator/commit/drive_locks.h"
 #include "configurator/commit/file_access.h"
 #include "configurator/config/configuration.h"
 #include "configurator/forms/forms.h"
@@ -78,6 +79,16 @@ struct AllocatedFiles {
 void allocateMinidisks(forms::Forms& forms, const config::Configuration& configuration,
                        bool& problemReported, AllocatedFiles* allocated = nullptr,
                        NewNames* newNames = nullptr);
+
+// Takes the lock of each drive other than those `runLock` covers that END may create or enlarge a
+// minidisk file on, in drive-letter order, into `locks`, for END to hold until it is done. Where
+// one is held by another writer or cannot be taken, the screen says so under the allocation
+// banner, nothing has been made, the user has pressed ENTER, and the result is false (the caller
+// shows the function menu). Where the user asked to go on without a lock that cannot be taken,
+// that is said and asked: false when the answer is no.
+bool lockMinidiskDrives(forms::Forms& forms, const config::Configuration& configuration,
+                        const platform::DriveLock* runLock,
+                        std::vector<platform::DriveLock>& locks);
 
 // Allocates the file to `blocks` 512-byte blocks, reporting failures and asking whether to retry
 // the ones that may go away. True when the file has its size. A new file's folder is left to

@@ -32,9 +32,13 @@ bool recordsFit(forms::Forms& forms, const config::Configuration& configuration)
   screen.writeLine((tooLong->userId.empty() ? "" : "user " + tooLong->userId + ", ") + "record " +
                    tooLong->record + ", value");
   screen.writeLine(tooLong->value);
-  screen.writeLine(notWritten());
-  waitForEnter(forms);
+  reportNotWritten(forms);
   return false;
+}
+
+void reportNotWritten(forms::Forms& forms) {
+  forms.screen().writeLine(notWritten());
+  waitForEnter(forms);
 }
 
 bool writeConfiguration(forms::Forms& forms, const config::Configuration& configuration,

@@ -11,6 +11,10 @@ namespace commit {
 // the result is false (the caller shows the function menu).
 bool recordsFit(forms::Forms& forms, const config::Configuration& configuration);
 
+// Says under what the screen shows that CONFIG.1KR was not written, and waits for ENTER to go
+// back to the function menu.
+void reportNotWritten(forms::Forms& forms);
+
 // Shows the " WRITING CONFIGURATOR FILE " banner, writes the work file completely, flushes it and
 // renames it over CONFIG.1KR. True when the new file is in place (the caller then leaves through
 // the exit path). On any failure CONFIG.1KR is as it was, the screen says what failed, the user

@@ -18,10 +18,12 @@ struct Ends {
   commit::AllocatedFiles allocated;
   bool written = false;
   std::string notKept;
+  const platform::DriveLock* driveLock = nullptr;  // C:'s, held by the run
 };
 
 Route end(Session& s, Ends& ends) {
-  switch (commit::commitConfiguration(s.forms, s.configuration, &ends.allocated, &ends.notKept)) {
+  switch (commit::commitConfiguration(s.forms, s.configuration, &ends.allocated, &ends.notKept,
+                                      ends.driveLock)) {
     case commit::CommitOutcome::Written:
       ends.written = true;
       exitProgram(s);
@@ -112,6 +114,7 @@ int runConfigurator(platform::Pc& pc, WrittenFiles* written) {
   }
 
   Ends ends;
+  ends.driveLock = &driveLock;
   try {
     dispatch(s, screens::passwordScreen(s), ends);
   } catch (...) {

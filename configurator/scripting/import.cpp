@@ -9,6 +9,7 @@
 
 #include "configurator/commit/allocate.h"
 #include "configurator/commit/checks.h"
+#include "configurator/commit/drive_locks.h"
 #include "configurator/commit/minidisks.h"
 #include "configurator/config/files.h"
 #include "configurator/config/user_table.h"
@@ -137,24 +138,14 @@ bool lockAllocationDrives(const platform::Dos& drives, const Configuration& c,
                           const platform::DriveLock& fileLock,
                           std::vector<platform::DriveLock>& locks, const std::string& unchanged,
                           std::ostream& err) {
-  std::string letters;
-  for (const commit::MinidiskFile& file : commit::minidiskFiles(drives, c)) {
-    if (file.right() || file.name.size() < 2 || file.name[1] != ':') continue;
-    if (letters.find(file.name[0]) == std::string::npos) letters += file.name[0];
-  }
-  std::sort(letters.begin(), letters.end());
-  for (char drive : letters) {
-    const std::optional<std::filesystem::path> folder = drives.folderOf(drive);
-    if (!folder) continue;  // not ready: the allocation says so
-    auto covered = [&](const platform::DriveLock& held) { return held.covers(*folder); };
-    if (covered(fileLock) || std::any_of(locks.begin(), locks.end(), covered)) continue;
-    platform::DriveLock lock;
-    if (!reportLock(drives.lockDrive(drive, lock), lock, std::string("Drive ") + drive + ":", false,
-                    unchanged, err))
-      return false;
-    locks.push_back(std::move(lock));
-  }
-  return true;
+  std::vector<std::string> names;
+  for (const commit::MinidiskFile& file : commit::minidiskFiles(drives, c))
+    if (!file.right()) names.push_back(file.name);
+  return commit::lockDrives(
+      drives, commit::drivesOf(names), {&fileLock}, locks,
+      [&](char drive, platform::DosError locked, const platform::DriveLock& lock) {
+        return reportLock(locked, lock, std::string("Drive ") + drive + ":", false, unchanged, err);
+      });
 }
 
 int checkCurrentFile(const ConfigFile& file, config::Configuration& current,
