@@ -60,7 +60,8 @@ platform::Dos::Folders onlyC(const TempFolder& c) {
 
 struct Outcome {
   int status = -1;
-  std::string said;  // the screen's first rows, or what a command printed on both streams
+  std::string said;        // the screen's first rows, or what a command printed on both streams
+  std::string shown = {};  // the screen's rows, each ending in a newline
 };
 
 std::string screenSays(const platform::TextScreen& screen) {
@@ -78,10 +79,23 @@ constexpr std::string_view kConfiguratorEnd = "{Enter}{Enter}quartz{Enter}6{Ente
 // The installer's list: the instructions, CONFIG.1KR renamed to CONFIG.OLD, Enter.
 constexpr std::string_view kInstallerRename = "{Enter}{F2}config.old{Enter}{Enter}";
 
+std::string screenShows(const platform::TextScreen& screen) {
+  std::string shown;
+  for (int row = 1; row <= 25; ++row) {
+    std::string text = screen.rowText(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    shown += text + "\n";
+  }
+  return shown;
+}
+
+// The writer on a PC with drive C: `c`, and D: `d` when given.
 Outcome runWriter(Writer writer, const TempFolder& c, platform::FaultHook hook = nullptr,
                   std::string_view keys = "", bool allocate = false, std::string file = "",
-                  std::string json = "") {
-  platform::Dos dos(onlyC(c));
+                  std::string json = "", const TempFolder* d = nullptr) {
+  platform::Dos::Folders folders = onlyC(c);
+  if (d) folders[3] = d->path();
+  platform::Dos dos(std::move(folders));
   dos.faultHook = std::move(hook);
   Outcome outcome;
   std::ostringstream out, err;
@@ -95,6 +109,7 @@ Outcome runWriter(Writer writer, const TempFolder& c, platform::FaultHook hook =
         // It went on as if alone: the status stays -1.
       }
       outcome.said = screenSays(pc.screen());
+      outcome.shown = screenShows(pc.screen());
       return outcome;
     }
     case Writer::Import: {
@@ -230,65 +245,88 @@ TEST(WritersOfOneDrive, AnInstallerAndAConfiguratorNeverWriteAtOnce) {
   }
 }
 
-// END allocating a minidisk file on C: and an import allocating on C: for a FILE elsewhere: the
-// one that comes second is refused before it has allocated or written anything, so that neither
-// removes or reports a file the other made.
+// END allocating a minidisk file and an import allocating on the same drive for a FILE
+// elsewhere: the one that comes second is refused before it has allocated or written anything,
+// so that neither removes or reports a file the other made. On C: the configurator's run holds the
+// drive from its start; on D: END takes the drive's lock before it allocates there.
 TEST(WritersOfOneDrive, AnImportAllocatingForAFileElsewhereAndEndOnThatDriveNeverMeet) {
-  // From the menu: user MAINT with minidisk 191 of 100 blocks on C:, then END, which asks to
-  // allocate it (Y) and whether to go back to the configurator (N).
-  const std::string endAllocating =
-      "{Enter}{Enter}quartz{Enter}3{Enter}{Enter}maint{Tab}openup{Tab}1024{Enter}2{Enter}{Enter}"
-      "191c100{Tab}w{Enter}{F3}6{Enter}ynyn";
-  config::Configuration imported = config_testing::defaults();
-  imported.entry(0, 0) = {config::padTo("MAINT", 8), "MPW", "1024", "", "", "", "", ""};
-  imported.entry(0, 1) = {"M", "191", "C", "100", "W", "", "", ""};
-  const std::string json = scripting::exportConfiguration(imported);
   auto holdAtAllocation = [](const platform::DosName& name, FileOp op) {
     return op == FileOp::Allocate && name.fileName() == "MAINT.191";
   };
-  for (Writer first : {Writer::Configurator, Writer::Import}) {
-    SCOPED_TRACE(nameOf(first));
-    TempFolder c, elsewhere;
-    c.write("CONFIG.1KR", config::encodeConfiguration(config_testing::defaults()));
-    const std::string file = (elsewhere / "other.1kr").string();
-    Outcome second;
-    std::map<std::string, std::string> before, after;
-    bool raced = false;
-    auto hold = [&](FileOp op, const platform::DosName& name) {
-      if (!raced && holdAtAllocation(name, op)) {
-        raced = true;
-        before = snapshot(c);
-        second = first == Writer::Configurator
-                     ? runWriter(Writer::Import, c, nullptr, "", true, file, json)
-                     : runWriter(Writer::Configurator, c, nullptr, endAllocating);
-        after = snapshot(c);
+  for (const char drive : {'C', 'D'}) {
+    const std::string letter(1, drive);
+    // From the menu: user MAINT with minidisk 191 of 100 blocks on the drive, then END, which
+    // asks to allocate it (Y) and whether to go back to the configurator (N).
+    const std::string endAllocating =
+        "{Enter}{Enter}quartz{Enter}3{Enter}{Enter}maint{Tab}openup{Tab}1024{Enter}2{Enter}{Enter}"
+        "191" +
+        letter + "100{Tab}w{Enter}{F3}6{Enter}ynyn";
+    config::Configuration imported = config_testing::defaults();
+    imported.entry(0, 0) = {config::padTo("MAINT", 8), "MPW", "1024", "", "", "", "", ""};
+    imported.entry(0, 1) = {"M", "191", letter, "100", "W", "", "", ""};
+    const std::string json = scripting::exportConfiguration(imported);
+    for (Writer first : {Writer::Configurator, Writer::Import}) {
+      SCOPED_TRACE(letter + ": " + nameOf(first) + " first");
+      TempFolder c, d, elsewhere;
+      const TempFolder& target = drive == 'C' ? c : d;
+      const std::string original = config::encodeConfiguration(config_testing::defaults());
+      c.write("CONFIG.1KR", original);
+      const std::string file = (elsewhere / "other.1kr").string();
+      Outcome second;
+      std::map<std::string, std::string> before, after;
+      bool raced = false;
+      auto hold = [&](FileOp op, const platform::DosName& name) {
+        if (!raced && holdAtAllocation(name, op)) {
+          raced = true;
+          before = snapshot(target);
+          second =
+              first == Writer::Configurator
+                  ? runWriter(Writer::Import, c, nullptr, "", true, file, json, &d)
+                  : runWriter(Writer::Configurator, c, nullptr, endAllocating, false, "", "", &d);
+          after = snapshot(target);
+        }
+        return DosError::None;
+      };
+      const Outcome done =
+          first == Writer::Configurator
+              ? runWriter(Writer::Configurator, c, hold, endAllocating, false, "", "", &d)
+              : runWriter(Writer::Import, c, hold, "", true, file, json, &d);
+      EXPECT_TRUE(raced);
+      if (!raced) continue;
+      EXPECT_TRUE(before == after) << "the refused writer touched " << letter << ":";
+      EXPECT_EQ(std::filesystem::file_size(target / "MAINT.191"), 51200u);
+      if (first == Writer::Configurator) {
+        EXPECT_EQ(second.status, scripting::kCommandFileError);
+        EXPECT_EQ(second.said, "krvacon: Drive " + letter +
+                                   ": is in use. A configurator or installer is using "
+                                   "this drive.\nkrvacon: " +
+                                   file + " has not been changed.\n");
+        EXPECT_FALSE(elsewhere.exists("other.1kr"));
+        EXPECT_EQ(done.status, flow::kExitWritten) << done.said;
+        EXPECT_FALSE(c.read("CONFIG.1KR") == original);
+        continue;
       }
-      return DosError::None;
-    };
-    const Outcome done = first == Writer::Configurator
-                             ? runWriter(Writer::Configurator, c, hold, endAllocating)
-                             : runWriter(Writer::Import, c, hold, "", true, file, json);
-    EXPECT_TRUE(raced);
-    if (!raced) continue;
-    EXPECT_TRUE(before == after) << "the refused writer touched C:";
-    EXPECT_EQ(std::filesystem::file_size(c / "MAINT.191"), 51200u);
-    if (first == Writer::Configurator) {
-      EXPECT_EQ(second.status, scripting::kCommandFileError);
-      EXPECT_EQ(second.said,
-                "krvacon: Drive C: is in use. A configurator or installer is using "
-                "this drive.\nkrvacon: " +
-                    file + " has not been changed.\n");
-      EXPECT_FALSE(elsewhere.exists("other.1kr"));
-      EXPECT_EQ(done.status, flow::kExitWritten) << done.said;
-    } else {
-      EXPECT_EQ(second.status, flow::kExitFailed);
-      EXPECT_EQ(second.said, "A configurator or installer is using this drive.\n");
+      EXPECT_TRUE(c.read("CONFIG.1KR") == original) << "the refused END wrote";
+      if (drive == 'C') {
+        EXPECT_EQ(second.status, flow::kExitFailed);
+        EXPECT_EQ(second.said, "A configurator or installer is using this drive.\n");
+      } else {
+        // Refused at END, it waits at its message to go back to the menu.
+        EXPECT_NE(second.shown.find(" ALLOCATING MINIDISKS\n\nDrive D: is in use. A configurator "
+                                    "or installer is using this drive.\nNo minidisk file was "
+                                    "created or enlarged.\nConfiguration file NOT written. "
+                                    "CONFIG.1KR has not been changed.\n"),
+                  std::string::npos)
+            << second.shown;
+      }
       EXPECT_EQ(done.status, scripting::kCommandDone) << done.said;
-      EXPECT_NE(done.said.find("C:MAINT.191 allocated: 100 blocks\n"), std::string::npos)
+      EXPECT_NE(done.said.find(letter + ":MAINT.191 allocated: 100 blocks\n"), std::string::npos)
           << done.said;
       EXPECT_NE(done.said.find(file + " written\n"), std::string::npos);
       // What the import wrote names a file that is there.
-      platform::Dos dos(onlyC(c));
+      platform::Dos::Folders folders = onlyC(c);
+      folders[3] = d.path();
+      platform::Dos dos(std::move(folders));
       std::ostringstream out, err;
       scripting::checkCommand(dos, scripting::CheckOptions{{file, nullptr}, false}, out, err);
       EXPECT_EQ((out.str() + err.str()).find("does not exist"), std::string::npos)

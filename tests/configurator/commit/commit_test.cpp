@@ -286,4 +286,98 @@ TEST(CommitConfiguration, AFailedWriteKeepsTheOldFileAndLeadsBackToTheMenu) {
   EXPECT_EQ(t.pc.screen(), platform::TextScreen()) << t.screen();
 }
 
+// END holds the lock of each drive it allocates on, taken before it makes any file. Where one
+// cannot be had, END makes nothing, writes nothing and says why before going back to the menu;
+// where the user asked to go on without a lock that cannot be taken, END asks first.
+TEST(CommitConfiguration, ADriveEndCannotLockChangesNothing) {
+  platform::HostCalls noLocks;
+  noLocks.flock = [](int, int) {
+    errno = ENOLCK;
+    return -1;
+  };
+  const std::string notWritten = "Configuration file NOT written. CONFIG.1KR has not been changed.";
+  const struct Case {
+    const char* what;
+    bool heldElsewhere;
+    bool goOnUnlocked;
+    std::string keys;  // after "Y", to the outcome
+    std::vector<std::string> said;
+    CommitOutcome outcome;
+  } cases[] = {
+      {"held by another writer",
+       true,
+       false,
+       "{Enter}",
+       {"Drive A: is in use. A configurator or installer is using this drive.",
+        "No minidisk file was created or enlarged.", notWritten, "",
+        "Press ENTER to return to FUNCTION MENU"},
+       CommitOutcome::ShowMenu},
+      {"no locks on its file system",
+       false,
+       false,
+       "{Enter}",
+       {"Drive A: cannot be locked: the file system takes no locks.",
+        "Nothing was changed; KORVA_UNLOCKED=1 goes on without the lock.", notWritten, "",
+        "Press ENTER to return to FUNCTION MENU"},
+       CommitOutcome::ShowMenu},
+      {"no locks, going on declined",
+       false,
+       true,
+       "N",
+       {"Warning: Drive A: is not locked: the file system takes no locks.",
+        "Another program may write it at the same time.", "OK to go on? Y/N"},
+       CommitOutcome::ShowMenu},
+      {"no locks, going on", false, true, "YYN", {}, CommitOutcome::Written},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Configurator t;
+    sound(t);
+    t.addMinidisk(0, "193", "A", "4");
+    t.machine.c.write("CONFIG.UT1", std::string(49664, '\0'));
+    platform::DriveLock holder;
+    if (c.heldElsewhere)
+      ASSERT_EQ(holder.take(t.machine.a.path()), platform::DosError::None);
+    else
+      t.pc.dos().hostCalls = noLocks;
+    t.pc.dos().goOnUnlocked = c.goOnUnlocked;
+    if (!c.said.empty()) {
+      t.pc.keys("Y");
+      EXPECT_THROW(commitConfiguration(t.forms, t.configuration), platform::ScriptExhausted);
+      EXPECT_EQ(t.row(1), std::string(29, ' ') + "ALLOCATING MINIDISKS") << t.screen();
+      EXPECT_EQ(t.rows(3, 2 + static_cast<int>(c.said.size())), c.said) << t.screen();
+      t.pc.screen().clear();
+    }
+    t.pc.keys("Y" + c.keys);
+    EXPECT_EQ(commitConfiguration(t.forms, t.configuration), c.outcome) << t.screen();
+    EXPECT_EQ(t.pc.keysLeft(), 0u);
+    const bool written = c.outcome == CommitOutcome::Written;
+    EXPECT_EQ(t.machine.a.exists("MAINT.193"), written);
+    EXPECT_EQ(t.machine.c.exists("CONFIG.1KR"), written);
+    if (!written) {
+      EXPECT_EQ(t.pc.screen(), platform::TextScreen()) << "back to the menu";
+    }
+  }
+}
+
+// A drive whose folder is C:'s is covered by the lock of C: the run holds: END does not refuse
+// itself there.
+TEST(CommitConfiguration, ADriveSharingTheRunsFolderIsNotLockedTwice) {
+  testing_support::TempFolder c;
+  platform::Dos::Folders folders = commit_testing::onlyC(c.path());
+  folders[3] = c.path();
+  Configurator t(folders);
+  for (const char* file : {"KN.1KR", "VELD.1KR", "KNMSG.1KR", "TWS.1KR", "ZORAK.1KR"})
+    c.write(file, "x");
+  platform::DriveLock runLock;
+  ASSERT_EQ(t.pc.dos().lockDrive('C', runLock), platform::DosError::None);
+  t.addMinidisk(t.addUser("MAINT"), "191", "D", "4");
+  t.configuration.setting(config::setting::autologUserId) = "MAINT   ";
+  t.pc.keys("YYN");
+  EXPECT_EQ(commitConfiguration(t.forms, t.configuration, nullptr, nullptr, &runLock),
+            CommitOutcome::Written)
+      << t.screen();
+  EXPECT_EQ(std::filesystem::file_size(c / "MAINT.191"), 2048u);
+}
+
 }  // namespace
