@@ -22,10 +22,6 @@ constexpr int kCells = kRows * kColumns;
 constexpr int kUnknownColumn = kColumns + 1;
 constexpr int kInfinity = INT_MAX / 4;
 
-// The PC's colour numbers in curses' order.
-constexpr int kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
 int code(const platform::Cell& cell) {
   return cell.ch | cell.attribute << 8;
 }
@@ -110,26 +106,7 @@ bool LeastBytes::load(const std::string& terminal) {
 }
 
 int LeastBytes::lookOf(uint8_t attribute) {
-  Look r;
-  r.bold = (attribute & 0x08) != 0 && !caps_.bold.empty();
-  r.blink = (attribute & 0x80) != 0 && !caps_.blink.empty();
-  int foreground = attribute & 0x07;
-  int background = (attribute >> 4) & 0x07;
-  bool normal = foreground == 7 && background == 0;
-  bool reverse = foreground == 0 && background == 7;
-  if (caps_.colour) {
-    if (reverse) {
-      r.foreground = COLOR_WHITE;
-      r.background = COLOR_BLACK;
-      r.reverse = true;
-    } else {
-      r.foreground = kCursesColour[foreground];
-      r.background = kCursesColour[background];
-    }
-  } else {
-    r.reverse = !normal && (reverse || background != 0);
-  }
-  if (r.reverse && caps_.rev.empty()) r.reverse = false;
+  const Look r = platform::renditionFor(attribute, caps_);
   auto found = std::find(looks_.begin(), looks_.end(), r);
   if (found != looks_.end()) return static_cast<int>(found - looks_.begin());
   looks_.push_back(r);

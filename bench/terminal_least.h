@@ -47,11 +47,7 @@ class LeastBytes {
   std::string start(Shown& shown, const platform::TextScreen& after);
 
  private:
-  struct Look {
-    int foreground = -1, background = -1;
-    bool bold = false, blink = false, reverse = false;
-    bool operator==(const Look&) const = default;
-  };
+  using Look = platform::Rendition;
   int lookOf(uint8_t attribute);
   const std::string& sgr(int from, int to);
   std::string move(int fromRow, int fromColumn, int toRow, int toColumn);

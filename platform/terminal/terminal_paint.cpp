@@ -88,6 +88,33 @@ std::optional<std::string> steps(const std::string& piece, int n) {
 
 }  // namespace
 
+Rendition renditionFor(uint8_t attribute, const TerminalCapabilities& caps) {
+  Rendition r;
+  r.bold = (attribute & 0x08) != 0 && !caps.bold.empty();
+  r.blink = (attribute & 0x80) != 0 && !caps.blink.empty();
+  int foreground = attribute & 0x07;
+  int background = (attribute >> 4) & 0x07;
+  bool normal = foreground == 7 && background == 0;
+  bool reverse = foreground == 0 && background == 7;
+  if (caps.colour) {
+    // White on black is set as colours, never left to the terminal's defaults (which may be
+    // black on white); black on white is its reverse video, so a terminal without colour
+    // renditions of its own still shows it right.
+    if (reverse) {
+      r.foreground = COLOR_WHITE;
+      r.background = COLOR_BLACK;
+      r.reverse = true;
+    } else {
+      r.foreground = kCursesColour[foreground];
+      r.background = kCursesColour[background];
+    }
+  } else {
+    r.reverse = !normal && (reverse || background != 0);
+  }
+  if (r.reverse && caps.rev.empty()) r.reverse = false;
+  return r;
+}
+
 TerminalCapabilities currentTerminalCapabilities(bool colour) {
   TerminalCapabilities c;
   c.cup = stringCapability("cup");
@@ -175,7 +202,7 @@ TerminalPainter::TerminalPainter(TerminalCapabilities capabilities, bool utf8)
   });
   for (int attribute = 0; attribute < 256; ++attribute)
     x->renditions[static_cast<size_t>(attribute)] =
-        computeRendition(static_cast<uint8_t>(attribute));
+        renditionFor(static_cast<uint8_t>(attribute), caps_);
   x_ = std::move(x);
 }
 
@@ -184,33 +211,6 @@ void TerminalPainter::forget() {
   row_ = 0;
   column_ = 0;
   renditionKnown_ = false;
-}
-
-TerminalPainter::Rendition TerminalPainter::computeRendition(uint8_t attribute) const {
-  Rendition r;
-  r.bold = (attribute & 0x08) != 0 && !caps_.bold.empty();
-  r.blink = (attribute & 0x80) != 0 && !caps_.blink.empty();
-  int foreground = attribute & 0x07;
-  int background = (attribute >> 4) & 0x07;
-  bool normal = foreground == 7 && background == 0;
-  bool reverse = foreground == 0 && background == 7;
-  if (caps_.colour) {
-    // White on black is set as colours, never left to the terminal's defaults (which may be
-    // black on white); black on white is its reverse video, so a terminal without colour
-    // renditions of its own still shows it right.
-    if (reverse) {
-      r.foreground = COLOR_WHITE;
-      r.background = COLOR_BLACK;
-      r.reverse = true;
-    } else {
-      r.foreground = kCursesColour[foreground];
-      r.background = kCursesColour[background];
-    }
-  } else {
-    r.reverse = !normal && (reverse || background != 0);
-  }
-  if (r.reverse && caps_.rev.empty()) r.reverse = false;
-  return r;
 }
 
 std::string TerminalPainter::changeRendition(const Rendition& to) const {

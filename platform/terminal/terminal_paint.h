@@ -40,6 +40,18 @@ TerminalCapabilities currentTerminalCapabilities(bool colour);
 // Those of a terminfo entry by name (for tests and the bench); false when there is none.
 bool terminfoCapabilities(const char* terminalName, TerminalCapabilities& out);
 
+// How the terminal shows a PC attribute: colours are curses' numbers, -1 the terminal's default.
+struct Rendition {
+  int foreground = -1;
+  int background = -1;
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+  bool operator==(const Rendition&) const = default;
+};
+// The rendition of the attribute on a terminal with these capabilities.
+Rendition renditionFor(uint8_t attribute, const TerminalCapabilities& caps);
+
 class TerminalPainter {
  public:
   TerminalPainter(TerminalCapabilities capabilities, bool utf8);
@@ -58,15 +70,7 @@ class TerminalPainter {
 
  private:
   // The SGR state of the terminal: colours are curses' numbers, -1 the terminal's default.
-  struct Rendition {
-    int foreground = -1;
-    int background = -1;
-    bool bold = false;
-    bool blink = false;
-    bool reverse = false;
-    bool operator==(const Rendition&) const = default;
-  };
-  Rendition computeRendition(uint8_t attribute) const;
+  using Rendition = platform::Rendition;
   Rendition renditionOf(uint8_t attribute) const { return x_->renditions[attribute]; }
   std::string changeRendition(const Rendition& to) const;
   void setRendition(const Rendition& to, std::string& out);
