@@ -296,7 +296,7 @@ TEST(CommitConfiguration, ADriveEndCannotLockChangesNothing) {
     return -1;
   };
   const std::string notWritten = "Configuration file NOT written. CONFIG.1KR has not been changed.";
-  const struct Case {
+  const struct LockCase {
     const char* what;
     bool heldElsewhere;
     bool goOnUnlocked;
@@ -329,7 +329,7 @@ TEST(CommitConfiguration, ADriveEndCannotLockChangesNothing) {
        CommitOutcome::ShowMenu},
       {"no locks, going on", false, true, "YYN", {}, CommitOutcome::Written},
   };
-  for (const Case& c : cases) {
+  for (const LockCase& c : cases) {
     SCOPED_TRACE(c.what);
     Configurator t;
     sound(t);
