@@ -28,30 +28,6 @@ int code(const platform::Cell& cell) {
 
 const int kBlankCode = code(platform::Cell{});
 
-// A capability with its parameters, without padding (as the painter sends it).
-std::string expand(const std::string& format, std::initializer_list<int> parameters = {}) {
-  if (format.empty()) return {};
-  int p[9] = {};
-  size_t count = 0;
-  for (int value : parameters) p[count++] = value;
-  const char* text = format.c_str();
-  if (count > 0) {
-    text = tiparm(text, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
-    if (text == nullptr) return {};
-  }
-  std::string out;
-  for (const char* c = text; *c != 0; ++c) {
-    if (c[0] == '$' && c[1] == '<') {
-      if (const char* end = std::strchr(c, '>')) {
-        c = end;
-        continue;
-      }
-    }
-    out += *c;
-  }
-  return out;
-}
-
 std::optional<std::string> times(const std::string& piece, int n) {
   if (piece.empty()) return std::nullopt;
   std::string out;
@@ -61,7 +37,7 @@ std::optional<std::string> times(const std::string& piece, int n) {
 
 std::optional<std::string> parametric(const std::string& format, int n) {
   if (format.empty()) return std::nullopt;
-  return expand(format, {n});
+  return platform::expandCapability(format, {n});
 }
 
 void keepShorter(std::optional<std::string>& best, const std::optional<std::string>& option) {
@@ -85,7 +61,7 @@ bool LeastBytes::load(const std::string& terminal) {
     auto string = [](const char* name) {
       const char* value = tigetstr(const_cast<char*>(name));
       if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return std::string();
-      return expand(value);
+      return platform::expandCapability(value);
     };
     smcup_ = string("smcup");
     smkx_ = string("smkx");
@@ -94,8 +70,8 @@ bool LeastBytes::load(const std::string& terminal) {
     bel_ = string("bel");
     const char* ss = tigetstr(const_cast<char*>("Ss"));
     if (ss != nullptr && ss != reinterpret_cast<const char*>(-1) && !string("Se").empty()) {
-      blockCursor_ = expand(ss, {2});
-      underlineCursor_ = expand(ss, {4});
+      blockCursor_ = platform::expandCapability(ss, {2});
+      underlineCursor_ = platform::expandCapability(ss, {4});
     }
     del_curterm(set_curterm(saved));
   }
@@ -124,9 +100,9 @@ const std::string& LeastBytes::sgr(int from, int to) {
   auto colours = [&](const Look* had) {
     std::string out;
     if (want.foreground >= 0 && (!had || had->foreground != want.foreground))
-      out += expand(caps_.setaf, {want.foreground});
+      out += platform::expandCapability(caps_.setaf, {want.foreground});
     if (want.background >= 0 && (!had || had->background != want.background))
-      out += expand(caps_.setab, {want.background});
+      out += platform::expandCapability(caps_.setab, {want.background});
     return out;
   };
   std::optional<std::string> best;
@@ -136,21 +112,22 @@ const std::string& LeastBytes::sgr(int from, int to) {
         !(had.reverse && !want.reverse) && !(had.foreground >= 0 && want.foreground < 0) &&
         !(had.background >= 0 && want.background < 0)) {
       std::string out;
-      if (want.bold && !had.bold) out += expand(caps_.bold);
-      if (want.blink && !had.blink) out += expand(caps_.blink);
-      if (want.reverse && !had.reverse) out += expand(caps_.rev);
+      if (want.bold && !had.bold) out += platform::expandCapability(caps_.bold);
+      if (want.blink && !had.blink) out += platform::expandCapability(caps_.blink);
+      if (want.reverse && !had.reverse) out += platform::expandCapability(caps_.rev);
       keepShorter(best, out + colours(&had));
     }
   }
   if (!caps_.sgr0.empty()) {
-    std::string out = expand(caps_.sgr0);
-    if (want.bold) out += expand(caps_.bold);
-    if (want.blink) out += expand(caps_.blink);
-    if (want.reverse) out += expand(caps_.rev);
+    std::string out = platform::expandCapability(caps_.sgr0);
+    if (want.bold) out += platform::expandCapability(caps_.bold);
+    if (want.blink) out += platform::expandCapability(caps_.blink);
+    if (want.reverse) out += platform::expandCapability(caps_.rev);
     keepShorter(best, out + colours(nullptr));
   }
   if (!caps_.sgr.empty())
-    keepShorter(best, expand(caps_.sgr, {0, 0, want.reverse, want.blink, 0, want.bold, 0, 0, 0}) +
+    keepShorter(best, platform::expandCapability(
+                          caps_.sgr, {0, 0, want.reverse, want.blink, 0, want.bold, 0, 0, 0}) +
                           colours(nullptr));
   return sgrCache_[{from, to}] = best.value_or(std::string());
 }
@@ -161,8 +138,9 @@ const std::string& LeastBytes::sgr(int from, int to) {
 std::string LeastBytes::move(int fromRow, int fromColumn, int toRow, int toColumn) {
   if (fromRow == toRow && fromColumn == toColumn) return {};
   std::optional<std::string> best;
-  if (!caps_.cup.empty()) best = expand(caps_.cup, {toRow - 1, toColumn - 1});
-  if (toRow == 1 && toColumn == 1 && !caps_.home.empty()) keepShorter(best, expand(caps_.home));
+  if (!caps_.cup.empty()) best = platform::expandCapability(caps_.cup, {toRow - 1, toColumn - 1});
+  if (toRow == 1 && toColumn == 1 && !caps_.home.empty())
+    keepShorter(best, platform::expandCapability(caps_.home));
   if (fromRow == 0) return best.value_or(std::string());
 
   std::optional<std::string> rowMove;
@@ -196,11 +174,13 @@ std::string LeastBytes::move(int fromRow, int fromColumn, int toRow, int toColum
   if (toColumn == 1) fromStart = std::string();
   keepShorter(fromStart, parametric(caps_.cuf, toColumn - 1));
   keepShorter(fromStart, times(caps_.cuf1, toColumn - 1));
-  if (!caps_.cr.empty() && fromStart) keepShorter(columnMove, expand(caps_.cr) + *fromStart);
+  if (!caps_.cr.empty() && fromStart)
+    keepShorter(columnMove, platform::expandCapability(caps_.cr) + *fromStart);
   if (rowMove && columnMove) keepShorter(best, *rowMove + *columnMove);
   // A line feed may go out as CR LF: it moves down only from the start of a row.
   if (down > 0 && caps_.cud1 == "\n" && !caps_.cr.empty() && fromStart)
-    keepShorter(best, expand(caps_.cr) + std::string(static_cast<size_t>(down), '\n') + *fromStart);
+    keepShorter(best, platform::expandCapability(caps_.cr) +
+                          std::string(static_cast<size_t>(down), '\n') + *fromStart);
   return best.value_or(std::string());
 }
 
@@ -245,13 +225,16 @@ std::string LeastBytes::cells(const Shown& from, const TextScreen& after, bool p
   std::vector<int> echCost(kColumns + 1, kInfinity), repCost(kColumns + 1, kInfinity);
   for (int n = 1; n <= kColumns; ++n) {
     if (eraseLeavesBlack && !caps_.ech.empty())
-      echCost[n] = static_cast<int>(expand(caps_.ech, {n}).size());
-    if (!caps_.rep.empty()) repCost[n] = static_cast<int>(expand(caps_.rep, {'x', n}).size());
+      echCost[n] = static_cast<int>(platform::expandCapability(caps_.ech, {n}).size());
+    if (!caps_.rep.empty())
+      repCost[n] = static_cast<int>(platform::expandCapability(caps_.rep, {'x', n}).size());
   }
-  const int elCost =
-      eraseLeavesBlack && !caps_.el.empty() ? static_cast<int>(expand(caps_.el).size()) : kInfinity;
-  const int edCost =
-      eraseLeavesBlack && !caps_.ed.empty() ? static_cast<int>(expand(caps_.ed).size()) : kInfinity;
+  const int elCost = eraseLeavesBlack && !caps_.el.empty()
+                         ? static_cast<int>(platform::expandCapability(caps_.el).size())
+                         : kInfinity;
+  const int edCost = eraseLeavesBlack && !caps_.ed.empty()
+                         ? static_cast<int>(platform::expandCapability(caps_.ed).size())
+                         : kInfinity;
 
   // State (q, where, look): where 0: the cursor at q; 1: q starts a row and the cursor is at the
   // right margin of the row before; 2: nobody knows where. Look `looks` is unknown.
@@ -456,7 +439,8 @@ std::string LeastBytes::cells(const Shown& from, const TextScreen& after, bool p
       case kRepeat: {
         setLook(look[q]);
         int n = step.kind == kWrite ? 1 : step.n;
-        out += step.kind == kWrite ? glyphs[q] : expand(caps_.rep, {glyphs[q][0], n});
+        out += step.kind == kWrite ? glyphs[q]
+                                   : platform::expandCapability(caps_.rep, {glyphs[q][0], n});
         int next = q + n;
         if (next % kColumns == 0) {
           row = caps_.xenl ? next / kColumns : 0;
@@ -469,9 +453,9 @@ std::string LeastBytes::cells(const Shown& from, const TextScreen& after, bool p
       case kErase:
       case kEraseLine: {
         setLook(normal);
-        out += step.kind == kErase ? expand(caps_.ech, {step.n})
-               : step.n == 0       ? expand(caps_.el)
-                                   : expand(caps_.ed);
+        out += step.kind == kErase ? platform::expandCapability(caps_.ech, {step.n})
+               : step.n == 0       ? platform::expandCapability(caps_.el)
+                                   : platform::expandCapability(caps_.ed);
         if (state >= 0) {
           int target = stateQ(state);
           out += move(row, column, target / kColumns + 1, target % kColumns + 1);
@@ -576,8 +560,9 @@ std::vector<std::pair<std::string, LeastBytes::Shown>> LeastBytes::scrolls(
         }
         if (!caps_.csr.empty() && !(first == 1 && bottom == kRows) && caps_.alternateScreen)
           if (auto f = feeds())
-            add(expand(caps_.csr, {first - 1, bottom - 1}) + move(0, 0, bottom, 1) + *f +
-                    expand(caps_.csr, {0, kRows - 1}),
+            add(platform::expandCapability(caps_.csr, {first - 1, bottom - 1}) +
+                    move(0, 0, bottom, 1) + *f +
+                    platform::expandCapability(caps_.csr, {0, kRows - 1}),
                 0, 0);
       }
     }
@@ -620,7 +605,7 @@ std::string LeastBytes::start(Shown& shown, const TextScreen& after) {
     cleared.row = 1;
     cleared.column = 1;
     cleared.look = lookOf(platform::attr::Normal);
-    std::string clear = sgr(-1, cleared.look) + expand(caps_.clear);
+    std::string clear = sgr(-1, cleared.look) + platform::expandCapability(caps_.clear);
     std::string rest = change(cleared, after, true);
     if (clear.size() + rest.size() < best.size()) {
       shown = cleared;

@@ -29,9 +29,42 @@ bool flagCapability(const char* name) {
   return terminfo::flag(name);
 }
 
+std::string repeated(const std::string& piece, int times) {
+  std::string out;
+  if (piece.empty()) return out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// The shortest of the strings that are there; nullopt when none is.
+std::optional<std::string> shortest(std::initializer_list<std::optional<std::string>> options) {
+  std::optional<std::string> best;
+  for (const auto& option : options)
+    if (option && (!best || option->size() < best->size())) best = option;
+  return best;
+}
+
+std::optional<std::string> parametric(const std::string& format, int n) {
+  if (format.empty()) return std::nullopt;
+  return expandCapability(format, {n});
+}
+
+std::optional<std::string> times(const std::string& piece, int n) {
+  if (piece.empty()) return std::nullopt;
+  return repeated(piece, n);
+}
+
+// A single-step move repeated: past 16 bytes a parametric or absolute move always serves.
+std::optional<std::string> steps(const std::string& piece, int n) {
+  if (piece.empty() || piece.size() * static_cast<size_t>(n) > 16) return std::nullopt;
+  return repeated(piece, n);
+}
+
+}  // namespace
+
 // A capability with its parameters filled in. Padding ($<n>) is left out: no terminal emulator
 // needs it, and a pseudo-terminal's speed would turn it into dozens of NULs per move.
-std::string expand(const std::string& format, std::initializer_list<int> parameters = {}) {
+std::string expandCapability(const std::string& format, std::initializer_list<int> parameters) {
   if (format.empty()) return {};
   int p[9] = {};  // tiparm reads its numbers as int
   size_t count = 0;
@@ -54,39 +87,6 @@ std::string expand(const std::string& format, std::initializer_list<int> paramet
   }
   return out;
 }
-
-std::string repeated(const std::string& piece, int times) {
-  std::string out;
-  if (piece.empty()) return out;
-  for (int i = 0; i < times; ++i) out += piece;
-  return out;
-}
-
-// The shortest of the strings that are there; nullopt when none is.
-std::optional<std::string> shortest(std::initializer_list<std::optional<std::string>> options) {
-  std::optional<std::string> best;
-  for (const auto& option : options)
-    if (option && (!best || option->size() < best->size())) best = option;
-  return best;
-}
-
-std::optional<std::string> parametric(const std::string& format, int n) {
-  if (format.empty()) return std::nullopt;
-  return expand(format, {n});
-}
-
-std::optional<std::string> times(const std::string& piece, int n) {
-  if (piece.empty()) return std::nullopt;
-  return repeated(piece, n);
-}
-
-// A single-step move repeated: past 16 bytes a parametric or absolute move always serves.
-std::optional<std::string> steps(const std::string& piece, int n) {
-  if (piece.empty() || piece.size() * static_cast<size_t>(n) > 16) return std::nullopt;
-  return repeated(piece, n);
-}
-
-}  // namespace
 
 Rendition renditionFor(uint8_t attribute, const TerminalCapabilities& caps) {
   Rendition r;
@@ -174,8 +174,8 @@ std::optional<std::string> TerminalPainter::Expanded::operator()(int n) const {
   if (n < 0 || static_cast<size_t>(n) >= values_.size()) return std::nullopt;
   const auto i = static_cast<size_t>(n);
   if (!known_[i]) {
-    values_[i] =
-        columns_ > 0 ? expand(format_, {n / columns_, n % columns_}) : expand(format_, {n});
+    values_[i] = columns_ > 0 ? expandCapability(format_, {n / columns_, n % columns_})
+                              : expandCapability(format_, {n});
     known_[i] = true;
   }
   return values_[i];
@@ -194,10 +194,10 @@ TerminalPainter::TerminalPainter(TerminalCapabilities capabilities, bool utf8)
       Expanded(caps_.hpa, kColumns),
       Expanded(caps_.vpa, kRows),
       Expanded(caps_.ech, kColumns + 1),
-      expand(caps_.cr),
-      expand(caps_.home),
-      expand(caps_.el),
-      expand(caps_.ed),
+      expandCapability(caps_.cr),
+      expandCapability(caps_.home),
+      expandCapability(caps_.el),
+      expandCapability(caps_.ed),
       {},
   });
   for (int attribute = 0; attribute < 256; ++attribute)
@@ -217,9 +217,9 @@ std::string TerminalPainter::changeRendition(const Rendition& to) const {
   auto colours = [&](const Rendition* from) {
     std::string out;
     if (to.foreground >= 0 && (!from || from->foreground != to.foreground))
-      out += expand(caps_.setaf, {to.foreground});
+      out += expandCapability(caps_.setaf, {to.foreground});
     if (to.background >= 0 && (!from || from->background != to.background))
-      out += expand(caps_.setab, {to.background});
+      out += expandCapability(caps_.setab, {to.background});
     return out;
   };
   std::optional<std::string> adding;
@@ -228,23 +228,23 @@ std::string TerminalPainter::changeRendition(const Rendition& to) const {
       !(from.reverse && !to.reverse) && !(from.foreground >= 0 && to.foreground < 0) &&
       !(from.background >= 0 && to.background < 0)) {
     std::string out;
-    if (to.bold && !from.bold) out += expand(caps_.bold);
-    if (to.blink && !from.blink) out += expand(caps_.blink);
-    if (to.reverse && !from.reverse) out += expand(caps_.rev);
+    if (to.bold && !from.bold) out += expandCapability(caps_.bold);
+    if (to.blink && !from.blink) out += expandCapability(caps_.blink);
+    if (to.reverse && !from.reverse) out += expandCapability(caps_.rev);
     adding = out + colours(&from);
   }
   std::optional<std::string> reset;
   if (!caps_.sgr0.empty()) {
-    std::string out = expand(caps_.sgr0);
-    if (to.bold) out += expand(caps_.bold);
-    if (to.blink) out += expand(caps_.blink);
-    if (to.reverse) out += expand(caps_.rev);
+    std::string out = expandCapability(caps_.sgr0);
+    if (to.bold) out += expandCapability(caps_.bold);
+    if (to.blink) out += expandCapability(caps_.blink);
+    if (to.reverse) out += expandCapability(caps_.rev);
     reset = out + colours(nullptr);
   }
   std::optional<std::string> combined;
   if (!caps_.sgr.empty())
-    combined =
-        expand(caps_.sgr, {0, 0, to.reverse, to.blink, 0, to.bold, 0, 0, 0}) + colours(nullptr);
+    combined = expandCapability(caps_.sgr, {0, 0, to.reverse, to.blink, 0, to.bold, 0, 0, 0}) +
+               colours(nullptr);
   return shortest({adding, reset, combined}).value_or(std::string());
 }
 
@@ -344,7 +344,7 @@ void TerminalPainter::startFromNothing(std::string& out) {
   // A terminal that erases in the current background is cleared in white on black; one that
   // erases in its default colours cannot be trusted to show black, so every cell is written.
   if ((caps_.bce || !caps_.colour) && !caps_.clear.empty()) {
-    out += expand(caps_.clear);
+    out += expandCapability(caps_.clear);
     shown_.fill(kBlank);
     shownValid_ = true;
     row_ = 1;
@@ -538,11 +538,11 @@ bool TerminalPainter::scrollRows(const Scroll& how, const TextScreen& screen, st
       if (caps_.csr.empty() || (how.top == 1 && how.bottom == kRows) || !caps_.alternateScreen)
         return false;
       // Setting the scrolling region moves the cursor (home, on most terminals).
-      out += expand(caps_.csr, {how.top - 1, how.bottom - 1});
+      out += expandCapability(caps_.csr, {how.top - 1, how.bottom - 1});
       row_ = 0;
       moveCursor(how.bottom, 1, out);
       if (!lineFeeds()) return false;
-      out += expand(caps_.csr, {0, terminalRows_ - 1});
+      out += expandCapability(caps_.csr, {0, terminalRows_ - 1});
       row_ = 0;
       break;
   }
@@ -651,7 +651,7 @@ void TerminalPainter::paintCells(const TextScreen& screen, std::string& out) {
           const std::string erase = at(x_->ech, count).value_or(std::string());
           size_t written = static_cast<size_t>(count);
           if (!caps_.rep.empty())
-            written = std::min(written, 1 + expand(caps_.rep, {' ', count - 1}).size());
+            written = std::min(written, 1 + expandCapability(caps_.rep, {' ', count - 1}).size());
           size_t eraseCost = erase.size();
           if (next > 0) {
             eraseCost += bestMove(row, column, row, next).size();
@@ -685,7 +685,7 @@ void TerminalPainter::paintCells(const TextScreen& screen, std::string& out) {
           ++same;
         }
       }
-      std::string repeat = run > 1 ? expand(caps_.rep, {g[0], run}) : std::string();
+      std::string repeat = run > 1 ? expandCapability(caps_.rep, {g[0], run}) : std::string();
       if (run > 1 && !repeat.empty() && repeat.size() < static_cast<size_t>(run)) {
         out += repeat;
       } else {

@@ -8,6 +8,7 @@
 // attribute, which made a message line more than twice the bytes it needs.
 
 #include <array>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,10 @@ struct Rendition {
   bool reverse = false;
   bool operator==(const Rendition&) const = default;
 };
+// A capability with its parameters filled in and its padding ($<n>) left out, as the painter
+// sends it.
+std::string expandCapability(const std::string& format, std::initializer_list<int> parameters = {});
+
 // The rendition of the attribute on a terminal with these capabilities.
 Rendition renditionFor(uint8_t attribute, const TerminalCapabilities& caps);
 
