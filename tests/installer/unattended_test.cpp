@@ -22,16 +22,6 @@ using platform::DosError;
 using platform::FileOp;
 using testing_support::TestPc;
 
-// Every file of a folder with its bytes, to see that nothing changed.
-std::map<std::string, std::string> contents(const testing_support::TempFolder& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-    std::string name = entry.path().filename().string();
-    files[name] = folder.read(name);
-  }
-  return files;
-}
-
 struct Outcome {
   int status = -1;
   std::string out;
@@ -134,13 +124,13 @@ TEST_P(SameAnswers, GiveWhatTheScreensGiveForThem) {
   // made up for the probe or the batch file is not on the disk for a dry run to see.
   if (c.probeFault == DosError::None && !c.batchFault) {
     prepare(dry);
-    const auto before = contents(dry.c);
+    const auto before = dry.c.files();
     Arguments answers = c.answers;
     answers.push_back("--dry-run");
     const Outcome preview = runWith(dry.pc->dos(), answers);
     EXPECT_EQ(preview.status, outcome.status) << preview.err;
     EXPECT_EQ(preview.err, outcome.err);
-    EXPECT_EQ(contents(dry.c), before) << "the dry run changed C:";
+    EXPECT_EQ(dry.c.files(), before) << "the dry run changed C:";
     if (c.status == 0) {
       EXPECT_EQ(preview.out,
                 predicted(c.answers, unattended.c.read("TKRVALC.BAT"), dry.c / "TKRVALC.BAT"));
@@ -152,7 +142,7 @@ TEST_P(SameAnswers, GiveWhatTheScreensGiveForThem) {
   EXPECT_EQ(screenStatus, c.status);
   EXPECT_EQ(outcome.status, c.status) << outcome.err;
   // C: afterwards, TKRVALC.BAT and renamed files included, byte for byte.
-  EXPECT_EQ(contents(unattended.c), contents(screens.c));
+  EXPECT_EQ(unattended.c.files(), screens.c.files());
 
   if (c.status == 0) {
     EXPECT_EQ(outcome.out,
@@ -249,7 +239,7 @@ TEST_P(RefusedAnswers, ChangeNothingOnC) {
   tp.c.write("CONFIG.1KR", "configuration");
   tp.c.write("kn.1kr", "nucleus");
   tp.c.write("OLD.CFG", "the user's");
-  const auto before = contents(tp.c);
+  const auto before = tp.c.files();
 
   const Outcome outcome = runWith(tp.pc->dos(), GetParam().answers);
   EXPECT_EQ(outcome.status, installer::kAnswersRefused);
@@ -258,7 +248,7 @@ TEST_P(RefusedAnswers, ChangeNothingOnC) {
   EXPECT_TRUE(outcome.err.ends_with("korva-installer: nothing on C: was changed.\n"));
   EXPECT_EQ(outcome.err.find('\x1b'), std::string::npos);
   EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(contents(tp.c), before);
+  EXPECT_EQ(tp.c.files(), before);
 
   // A dry run refuses them in the same words.
   Arguments answers = GetParam().answers;
@@ -350,7 +340,7 @@ TEST(UnattendedRun, ARenameThatFailsWhenMadeUndoesTheOnesBeforeIt) {
   TestPc tp;
   tp.c.write("CONFIG.1KR", "configuration");
   tp.c.write("KN.1KR", "nucleus");
-  const auto before = contents(tp.c);
+  const auto before = tp.c.files();
   tp.pc->dos().faultHook = [](FileOp op, const platform::DosName& name) {
     return op == FileOp::Rename && name.fileName() == "KN.1KR" ? DosError::DeviceIo
                                                                : DosError::None;
@@ -361,14 +351,14 @@ TEST(UnattendedRun, ARenameThatFailsWhenMadeUndoesTheOnesBeforeIt) {
   EXPECT_NE(outcome.err.find("cannot rename KN.1KR to KN.OLD: Rename failed, DEVICE I/O ERROR\n"),
             std::string::npos)
       << outcome.err;
-  EXPECT_EQ(contents(tp.c), before);
+  EXPECT_EQ(tp.c.files(), before);
 }
 
 TEST(UnattendedPlan, WritesNothingAndItsFiguresAreWhatRunFinds) {
   TestPc tp;
   tp.c.write("KRVACON.EXE", std::string(5000, 'x'));
   tp.c.write("CONFIG.1KR", "configuration");
-  const auto before = contents(tp.c);
+  const auto before = tp.c.files();
   std::vector<FileOp> operations;
   tp.pc->dos().faultHook = [&operations](FileOp op, const platform::DosName&) {
     operations.push_back(op);
@@ -379,7 +369,7 @@ TEST(UnattendedPlan, WritesNothingAndItsFiguresAreWhatRunFinds) {
   EXPECT_EQ(planned.status, 0) << planned.err;
   EXPECT_EQ(planned.err, "");
   for (FileOp op : operations) EXPECT_EQ(op, FileOp::Open);
-  EXPECT_EQ(contents(tp.c), before);
+  EXPECT_EQ(tp.c.files(), before);
 
   // In catalogue order, whatever the order on C:.
   std::istringstream lines(planned.out);
@@ -474,7 +464,7 @@ TEST(UnattendedDryRun, AFullDiskIsFoundWithoutTheProbeFile) {
   EXPECT_EQ(preview.status, made.status);
   EXPECT_EQ(preview.err, made.err);
   EXPECT_EQ(preview.out, "");
-  EXPECT_EQ(contents(dry.c), (std::map<std::string, std::string>{{"KN.1KR", "nucleus"}}));
+  EXPECT_EQ(dry.c.files(), (std::map<std::string, std::string>{{"KN.1KR", "nucleus"}}));
 }
 
 // The configurator's history beside CONFIG.1KR has a name no DOS name can have: the search, plan

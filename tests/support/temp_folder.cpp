@@ -34,6 +34,15 @@ std::string TempFolder::read(std::string_view name) const {
   return s.str();
 }
 
+std::map<std::string, std::string> TempFolder::files() const {
+  std::map<std::string, std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    const std::string name = entry.path().filename().string();
+    found[name] = read(name);
+  }
+  return found;
+}
+
 TestPc::TestPc() : pc(std::make_unique<platform::MemoryPc>(platform::Dos(folders()))) {}
 
 platform::Dos::Folders TestPc::folders() const {

@@ -3,6 +3,7 @@
 // drives are such folders.
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@ class TempFolder {
   void write(std::string_view name, std::string_view bytes) const;
   std::string read(std::string_view name) const;
   bool exists(std::string_view name) const { return std::filesystem::exists(path_ / name); }
+  // Every file of the folder with its bytes, to see what a run changed.
+  std::map<std::string, std::string> files() const;
 
  private:
   std::filesystem::path path_;

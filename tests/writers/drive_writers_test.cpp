@@ -45,13 +45,6 @@ bool isInstaller(Writer w) {
   return w == Writer::InstallerScreens || w == Writer::InstallerRun;
 }
 
-std::map<std::string, std::string> snapshot(const TempFolder& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-    files[entry.path().filename().string()] = folder.read(entry.path().filename().string());
-  return files;
-}
-
 platform::Dos::Folders onlyC(const TempFolder& c) {
   platform::Dos::Folders folders;
   folders[2] = c.path();
@@ -208,9 +201,9 @@ TEST(WritersOfOneDrive, AnInstallerAndAConfiguratorNeverWriteAtOnce) {
       if (!raced && holdsHere(test.first, op, name)) {
         raced = true;
         if (c.exists("CONFIG.UT1")) meant = c.read("CONFIG.UT1");
-        before = snapshot(c);
+        before = c.files();
         second = runWriter(test.second, c);
-        after = snapshot(c);
+        after = c.files();
       }
       return DosError::None;
     };
@@ -278,12 +271,12 @@ TEST(WritersOfOneDrive, AnImportAllocatingForAFileElsewhereAndEndOnThatDriveNeve
       auto hold = [&](FileOp op, const platform::DosName& name) {
         if (!raced && holdAtAllocation(name, op)) {
           raced = true;
-          before = snapshot(target);
+          before = target.files();
           second =
               first == Writer::Configurator
                   ? runWriter(Writer::Import, c, nullptr, "", true, file, json, &d)
                   : runWriter(Writer::Configurator, c, nullptr, endAllocating, false, "", "", &d);
-          after = snapshot(target);
+          after = target.files();
         }
         return DosError::None;
       };

@@ -35,14 +35,6 @@ const char* nameOf(Writer w) {
   return w == Writer::Screens ? "the screens" : "an import";
 }
 
-// Every file of the folder and its bytes.
-std::map<std::string, std::string> snapshot(const TempFolder& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-    files[entry.path().filename().string()] = folder.read(entry.path().filename().string());
-  return files;
-}
-
 struct Outcome {
   int status = -1;
   std::string said;  // the screen's first row, or what the import printed on standard output
@@ -107,9 +99,9 @@ TEST(TwoWriters, TheSecondIsRefusedUntouchedAndTheFirstOnesFileIsWhole) {
       if (op == FileOp::Sync && name.fileName() == "CONFIG.UT1" && !raced) {
         raced = true;
         meant = c.read("CONFIG.UT1");
-        before = snapshot(c);
+        before = c.files();
         second = runWriter(test.second, c);
-        after = snapshot(c);
+        after = c.files();
       }
       return DosError::None;
     };
