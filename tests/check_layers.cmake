@@ -39,10 +39,12 @@ layer(platform/dos MAY platform/dos platform/posix
              sys/syscall.h linux/openat2.h pwd.h)
 layer(platform/pc MAY platform/pc platform/dos)
 # The terminal device is opened, read and written with fcntl.h and unistd.h; no file of the drives.
+# Curses is reached through its table only, which alone opens the library.
 layer(platform/terminal
       MAY platform/terminal platform/pc platform/posix platform/cli/control_escape.h
-      SYSTEM curses.h term.h termios.h fcntl.h unistd.h langinfo.h poll.h sys/ioctl.h clocale csignal
-             cstdio chrono)
+      SYSTEM termios.h fcntl.h unistd.h langinfo.h poll.h sys/ioctl.h clocale csignal cstdio chrono)
+layer(platform/terminal/curses_library.h SYSTEM curses.h term.h)
+layer(platform/terminal/curses_library.cpp SYSTEM dlfcn.h)
 layer(platform/testing MAY platform/testing platform/pc)
 # The password question reads /dev/tty without echo; the line output writes the standard streams.
 layer(platform/cli

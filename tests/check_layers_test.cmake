@@ -84,6 +84,9 @@ else()
         "#include \"platform/terminal/terminal_text.h\"")
   probe("POSIX file calls in the PC" platform/pc "#include <sys/stat.h>")
   probe("POSIX file calls in the terminal" platform/terminal "#include <dirent.h>")
+  probe("curses beside its table" platform/terminal/terminal_paint.cpp "#include <curses.h>")
+  probe("the library loader beside the curses table" platform/terminal/terminal_pc.cpp
+        "#include <dlfcn.h>")
   probe("host files through the standard library in the forms" configurator/forms
         "#include <fstream>")
   probe("an include the check cannot read" configurator/screens "#include KORVA_HEADER")

@@ -1,7 +1,5 @@
 #include "platform/terminal/terminal_paint.h"
 
-#include <curses.h>
-#include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <initializer_list>
 
 #include "platform/pc/cp437.h"
+#include "platform/terminal/curses_library.h"
 #include "platform/terminal/terminfo.h"
 
 namespace platform {
@@ -71,7 +70,7 @@ std::string expandCapability(const std::string& format, std::initializer_list<in
   for (int value : parameters) p[count++] = value;
   const char* text = format.c_str();
   if (count > 0) {
-    text = tiparm(text, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
+    text = curses::library().tiparm(text, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
     if (text == nullptr) return {};
   }
   std::string out;
@@ -153,7 +152,8 @@ TerminalCapabilities currentTerminalCapabilities(bool colour) {
   c.xenl = flagCapability("xenl");
   c.am = flagCapability("am");
   c.alternateScreen = !stringCapability("smcup").empty() && !stringCapability("rmcup").empty();
-  c.colour = colour && !c.setaf.empty() && !c.setab.empty() && tigetnum("colors") >= 8;
+  c.colour =
+      colour && !c.setaf.empty() && !c.setab.empty() && curses::library().tigetnum("colors") >= 8;
   return c;
 }
 

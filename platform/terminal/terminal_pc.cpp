@@ -1,11 +1,9 @@
 #include "platform/terminal/terminal_pc.h"
 
-#include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,6 +20,7 @@
 #include "platform/cli/control_escape.h"
 #include "platform/posix/descriptor.h"
 #include "platform/posix/signals.h"
+#include "platform/terminal/curses_library.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_paint.h"
 #include "platform/terminal/terminal_text.h"
@@ -104,7 +103,7 @@ std::string capabilityBytes(const char* text) {
   std::string bytes;
   if (text == nullptr) return bytes;
   gCollecting = &bytes;
-  tputs(text, 1, collectByte);
+  curses::library().tputs(text, 1, collectByte);
   gCollecting = nullptr;
   return bytes;
 }
@@ -248,18 +247,19 @@ TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
   // instead of installing its own (which would end the program from inside a signal handler, or
   // leave the screen and come back to it blank when the stop does not happen).
   installSignalHandlers();
-  terminal_ = newterm(nullptr, stdout, stdin);
+  const curses::Library& library = curses::library();
+  terminal_ = library.newterm(nullptr, stdout, stdin);
   if (terminal_ == nullptr) {
     restoreSignalHandlers();
     throw TerminalUnavailable(refusal(terminfo::Load::NoEntry));
   }
-  cbreak();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
+  library.cbreak();
+  library.noecho();
+  library.nonl();
+  library.intrflush(*library.stdscr, FALSE);
   // Keys are read from the descriptor here, never through curses, so curses must not look at
   // the input while it updates the screen.
-  typeahead(-1);
+  library.typeahead(-1);
   // ^S and ^Q are keys for the program, not flow control; ^V is a key too. Interrupt and
   // suspend stay with the terminal: they arrive as signals.
   struct termios modes;
@@ -268,12 +268,12 @@ TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
     modes.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
     ::tcsetattr(gTerminalFd, TCSANOW, &modes);
   }
-  def_prog_mode();
+  library.def_prog_mode();
 
   // Curses sends what starts the terminal (the alternate screen, modes) with its first update;
   // the cells are then painted here, not by curses.
-  doupdate();
-  TerminalCapabilities capabilities = currentTerminalCapabilities(has_colors());
+  library.doupdate();
+  TerminalCapabilities capabilities = currentTerminalCapabilities(library.has_colors());
   colour_ = capabilities.colour;
   painter_.emplace(std::move(capabilities), utf8_);
   civis_ = capabilityBytes(capability("civis"));
@@ -285,8 +285,8 @@ TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
                         escapeDelayFromEnvironment(std::getenv("ESCDELAY")));
 
   if (const char* ss = capability("Ss"); ss != nullptr && capability("Se") != nullptr) {
-    blockCursor_ = capabilityBytes(tiparm(ss, 2));
-    underlineCursor_ = capabilityBytes(tiparm(ss, 4));
+    blockCursor_ = capabilityBytes(library.tiparm(ss, 2));
+    underlineCursor_ = capabilityBytes(library.tiparm(ss, 4));
     resetCursor_ = capabilityBytes(capability("Se"));
   }
 
@@ -338,9 +338,10 @@ void TerminalPc::finish(bool printScreen) {
   screen_.setFlushListener(nullptr);
   writeToTerminal(resetCursor_);
   writeToTerminal(capabilityBytes(capability("rmkx")));
-  curs_set(1);
-  endwin();
-  delscreen(terminal_);
+  const curses::Library& library = curses::library();
+  library.curs_set(1);
+  library.endwin();
+  library.delscreen(terminal_);
   terminal_ = nullptr;
   restoreSignalHandlers();
   std::fflush(stdout);
@@ -362,8 +363,9 @@ void TerminalPc::throwIfTerminated() const {
 
 void TerminalPc::followTerminalSize() {
   gResized = 0;
-  int height = LINES;
-  int width = COLS;
+  const curses::Library& library = curses::library();
+  int height = *library.LINES;
+  int width = *library.COLS;
   struct winsize size {};
   if (::ioctl(gTerminalFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     height = size.ws_row;
@@ -372,7 +374,7 @@ void TerminalPc::followTerminalSize() {
   if (height == rows_ && width == columns_) return;
   rows_ = height;
   columns_ = width;
-  if (height != LINES || width != COLS) resizeterm(height, width);
+  if (height != *library.LINES || width != *library.COLS) library.resizeterm(height, width);
 
   // Everything is sent again: after a resize nobody knows what the terminal still shows.
   painter_->forget();
@@ -394,12 +396,12 @@ void TerminalPc::suspend() {
   // The shell gets its terminal as it gave it: cursor shown, normal keypad, its screen, its modes.
   writeToTerminal(capabilityBytes(capability("sgr0")) + cnorm_ + resetCursor_ +
                   capabilityBytes(capability("rmkx")));
-  endwin();
+  curses::library().endwin();
   std::fflush(stdout);
   posix::stopAsTheDefaultWould();
   // Back (after fg, or at once where the stop was dropped): the program's modes and its screen,
   // which curses puts up blank, then every cell again.
-  doupdate();
+  curses::library().doupdate();
   writeToTerminal(capabilityBytes(capability("smkx")));
   gContinued = 0;
   gResized = 1;
@@ -490,19 +492,30 @@ Key TerminalPc::poll() {
 }
 
 void TerminalPc::beep() {
-  ::beep();
+  curses::library().beep();
 }
 
 }  // namespace
 
 int runOnTerminal(const std::function<int(Pc&)>& program,
                   const std::function<std::string()>& signalNote) {
+  return curses::runOnTerminalWith(curses::kLibraryName, program, signalNote);
+}
+
+int curses::runOnTerminalWith(const char* soname, const std::function<int(Pc&)>& program,
+                              const std::function<std::string()>& signalNote) {
   // Only the character type matters here (UTF-8 or not, and curses' wide characters); loading
   // every category of the locale costs a dozen files at each start.
   std::setlocale(LC_CTYPE, "");
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "%s: needs a terminal: standard input and output must be one\n",
                  program_invocation_short_name);
+    return 1;
+  }
+  // Before anything is changed: where the library is missing there is nothing to put back.
+  if (std::optional<std::string> failure = curses::open(soname)) {
+    std::fprintf(stderr, "%s: cannot use the terminal: %s\n", program_invocation_short_name,
+                 escapeControls(*failure).c_str());
     return 1;
   }
   std::unique_ptr<TerminalPc> pc;

@@ -1,29 +1,30 @@
 #include "platform/terminal/terminfo.h"
 
-#include <curses.h>
-#include <term.h>
 #include <unistd.h>
+
+#include "platform/terminal/curses_library.h"
 
 namespace platform::terminfo {
 
 const char* string(const char* name) {
-  const char* value = tigetstr(const_cast<char*>(name));
+  const char* value = curses::library().tigetstr(const_cast<char*>(name));
   return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
 }
 
 bool flag(const char* name) {
-  return tigetflag(const_cast<char*>(name)) > 0;
+  return curses::library().tigetflag(const_cast<char*>(name)) > 0;
 }
 
 Load withEntry(const char* terminalName, const std::function<void()>& use) {
-  TERMINAL* running = cur_term;
+  const curses::Library& library = curses::library();
+  TERMINAL* running = *library.cur_term;
   int error = 0;
-  if (setupterm(const_cast<char*>(terminalName), STDOUT_FILENO, &error) != OK) {
-    set_curterm(running);
+  if (library.setupterm(const_cast<char*>(terminalName), STDOUT_FILENO, &error) != OK) {
+    library.set_curterm(running);
     return error == 1 ? Load::HardCopy : error == -1 ? Load::NoDatabase : Load::NoEntry;
   }
   use();
-  del_curterm(set_curterm(running));
+  library.del_curterm(library.set_curterm(running));
   return Load::Loaded;
 }
 
