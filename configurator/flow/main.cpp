@@ -2,6 +2,7 @@
 // work without the screen.
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "configurator/flow/configurator.h"
@@ -14,8 +15,11 @@
 #include "platform/terminal/terminal_pc.h"
 
 int main(int argc, char** argv) {
-  // The configuration's passwords are in memory from the first file read on.
-  platform::forbidCoreDumps();
+  // The configuration's passwords are in memory from the first file read or password asked on,
+  // and from the start where the environment gives one: no core dump from then on. A command line
+  // answered by itself (--help, --version, one not understood) comes to neither.
+  const bool passwordInEnvironment = std::getenv("KRVACON_PASSWORD") != nullptr;
+  if (passwordInEnvironment) platform::forbidCoreDumps();
   platform::LineStream err;  // standard error, each message line in one write
   // Before anything else, so that --help or a mistyped option touches neither a file nor the
   // terminal.
@@ -27,6 +31,7 @@ int main(int argc, char** argv) {
         scripting::addSubcommands(parser, &subcommand, password, &std::cin);
       });
   if (parsed.exitNow) return parsed.exitStatus;
+  if (!passwordInEnvironment) platform::forbidCoreDumps();
   if (subcommand) {
     platform::Dos drives = platform::Dos::fromEnvironment();
     return subcommand(drives, std::cout, err);
