@@ -23,6 +23,7 @@
 #include "installer/copy_batch.h"
 #include "installer/installer.h"
 #include "installer/options.h"
+#include "platform/cli/command_line.h"
 #include "platform/cli/control_escape.h"
 #include "platform/cli/line_output.h"
 #include "platform/terminal/terminal_pc.h"
@@ -31,6 +32,11 @@ int main(int argc, char** argv) {
   // Installed as korva-installer; the usage names it as it was started.
   std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "";
   if (name.empty()) name = "korva-installer";
+  // --version alone needs nothing of what follows: answered first.
+  if (platform::command_line::versionAlone(argc, argv)) {
+    std::cout << platform::command_line::versionLine(name) << "\n";
+    return 0;
+  }
   // Before anything else, so that --help or a mistyped option touches neither a file nor the
   // terminal.
   installer::Subcommand subcommand;

@@ -8,6 +8,7 @@
 #include "configurator/flow/configurator.h"
 #include "configurator/flow/options.h"
 #include "configurator/scripting/command_line.h"
+#include "platform/cli/command_line.h"
 #include "platform/cli/control_escape.h"
 #include "platform/cli/core_dump.h"
 #include "platform/cli/line_output.h"
@@ -15,6 +16,11 @@
 #include "platform/terminal/terminal_pc.h"
 
 int main(int argc, char** argv) {
+  // --version alone needs nothing of what follows: answered first.
+  if (platform::command_line::versionAlone(argc, argv)) {
+    std::cout << platform::command_line::versionLine(flow::helpText().name) << "\n";
+    return 0;
+  }
   // The configuration's passwords are in memory from the first file read or password asked on,
   // and from the start where the environment gives one: no core dump from then on. A command line
   // answered by itself (--help, --version, one not understood) comes to neither.

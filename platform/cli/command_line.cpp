@@ -7,13 +7,14 @@
 #include "platform/cli/control_escape.h"
 
 namespace platform::command_line {
-namespace {
 
-std::string versionLine(const ProgramText& text) {
-  return text.name + " " + KORVA_VERSION;
+bool versionAlone(int argc, const char* const* argv) {
+  return argc == 2 && std::string_view(argv[1]) == "--version";
 }
 
-}  // namespace
+std::string versionLine(const std::string& name) {
+  return name + " " + KORVA_VERSION;
+}
 
 Parsed parse(const ProgramText& text, const std::vector<std::string>& arguments, std::ostream& out,
              std::ostream& err, const std::function<void(CLI::App&)>& addCommands) {
@@ -22,12 +23,12 @@ Parsed parse(const ProgramText& text, const std::vector<std::string>& arguments,
   // is answered without it, as the parser would answer it.
   if (arguments.empty()) return {};
   if (arguments.size() == 1 && arguments[0] == "--version") {
-    out << versionLine(text) << "\n";
+    out << versionLine(text.name) << "\n";
     return {.exitNow = true, .exitStatus = 0};
   }
   CLI::App parser(text.description, text.name);
   parser.set_help_flag("-h,--help", "Print this help and exit");
-  parser.set_version_flag("--version", versionLine(text), "Print the version and exit");
+  parser.set_version_flag("--version", versionLine(text.name), "Print the version and exit");
   parser.footer(text.footer);
   parser.get_formatter()->column_width(20);
   // One line and where to look, as Unix programs answer; the whole usage is a --help away. The

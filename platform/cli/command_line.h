@@ -36,6 +36,12 @@ struct Parsed {
 Parsed parse(const ProgramText& text, const std::vector<std::string>& arguments, std::ostream& out,
              std::ostream& err, const std::function<void(CLI::App&)>& addCommands = {});
 
+// Whether the command line (argv) is `--version` alone: a main answers it with `versionLine`
+// before it sets up anything else, as `parse` would answer it.
+bool versionAlone(int argc, const char* const* argv);
+// "<name> <version>".
+std::string versionLine(const std::string& name);
+
 // argv[1] onwards.
 std::vector<std::string> arguments(int argc, const char* const* argv);
 
