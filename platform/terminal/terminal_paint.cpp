@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <initializer_list>
 
@@ -61,18 +62,11 @@ std::optional<std::string> steps(const std::string& piece, int n) {
 
 }  // namespace
 
-// A capability with its parameters filled in. Padding ($<n>) is left out: no terminal emulator
-// needs it, and a pseudo-terminal's speed would turn it into dozens of NULs per move.
-std::string expandCapability(const std::string& format, std::initializer_list<int> parameters) {
-  if (format.empty()) return {};
-  int p[9] = {};  // tiparm reads its numbers as int
-  size_t count = 0;
-  for (int value : parameters) p[count++] = value;
-  const char* text = format.c_str();
-  if (count > 0) {
-    text = curses::library().tiparm(text, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
-    if (text == nullptr) return {};
-  }
+namespace {
+
+// Padding ($<n>) left out: no terminal emulator needs it, and a pseudo-terminal's speed would turn
+// it into dozens of NULs per move.
+std::string withoutPadding(const char* text) {
   std::string out;
   for (const char* c = text; *c != 0; ++c) {
     if (c[0] == '$' && c[1] == '<') {
@@ -85,6 +79,68 @@ std::string expandCapability(const std::string& format, std::initializer_list<in
     out += *c;
   }
   return out;
+}
+
+}  // namespace
+
+std::string expandThroughCurses(const std::string& format, std::initializer_list<int> parameters) {
+  if (format.empty()) return {};
+  int p[9] = {};  // tiparm reads its numbers as int
+  size_t count = 0;
+  for (int value : parameters) p[count++] = value;
+  const char* text = format.c_str();
+  if (count > 0) {
+    text = curses::library().tiparm(text, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
+    if (text == nullptr) return {};
+  }
+  return withoutPadding(text);
+}
+
+std::optional<std::string> expandPlainDecimal(const std::string& format,
+                                              std::initializer_list<int> parameters) {
+  int p[9] = {};
+  size_t count = 0;
+  for (int value : parameters) p[count++] = value;
+  // What was pushed and not yet printed: %p pushes, %d pops, one at a time here.
+  int stack[2] = {};
+  size_t depth = 0;
+  std::string text;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') {
+      text += format[i];
+      continue;
+    }
+    if (++i == format.size()) return std::nullopt;
+    const char op = format[i];
+    if (op == '%') {
+      text += '%';
+    } else if (op == 'i') {
+      ++p[0];
+      ++p[1];
+    } else if (op == 'p' && i + 1 < format.size() && format[i + 1] >= '1' && format[i + 1] <= '9') {
+      if (depth == std::size(stack)) return std::nullopt;
+      stack[depth++] = p[format[++i] - '1'];
+    } else if (op == 'd') {
+      if (depth == 0) return std::nullopt;
+      char digits[16];
+      auto [end, error] = std::to_chars(digits, digits + sizeof digits, stack[--depth]);
+      if (error != std::errc()) return std::nullopt;
+      text.append(digits, end);
+    } else {
+      return std::nullopt;  // anything else (%c, %+, %{, %?, widths, ...) is curses' to expand
+    }
+  }
+  if (depth != 0) return std::nullopt;
+  return withoutPadding(text.c_str());
+}
+
+std::string expandCapability(const std::string& format, std::initializer_list<int> parameters) {
+  if (format.empty()) return {};
+  // The cursor moves of most entries are plain decimal parameters (\E[%i%p1%d;%p2%dH): read here
+  // they cost a twentieth of a tiparm, and the title alone asks for a few hundred.
+  if (parameters.size() > 0)
+    if (std::optional<std::string> plain = expandPlainDecimal(format, parameters)) return *plain;
+  return expandThroughCurses(format, parameters);
 }
 
 Rendition renditionFor(uint8_t attribute, const TerminalCapabilities& caps) {

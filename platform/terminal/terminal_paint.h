@@ -51,8 +51,15 @@ struct Rendition {
   bool operator==(const Rendition&) const = default;
 };
 // A capability with its parameters filled in and its padding ($<n>) left out, as the painter
-// sends it.
+// sends it: by `expandPlainDecimal` where that serves, otherwise by `expandThroughCurses`.
 std::string expandCapability(const std::string& format, std::initializer_list<int> parameters = {});
+// Through curses' tiparm.
+std::string expandThroughCurses(const std::string& format, std::initializer_list<int> parameters);
+// The painter's own reading, of formats whose parameters are only pushed (%p1 to %p9) and
+// printed in decimal (%d), with %i and %%; nothing where the format asks for anything more. The
+// tests hold it to tiparm on every entry they find.
+std::optional<std::string> expandPlainDecimal(const std::string& format,
+                                              std::initializer_list<int> parameters);
 
 // The rendition of the attribute on a terminal with these capabilities.
 Rendition renditionFor(uint8_t attribute, const TerminalCapabilities& caps);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/pc/cp437.h"
@@ -229,6 +231,79 @@ TEST(TerminalPaintChoices, LongRunsOfBoxCharactersOnATerminalThatRepeats) {
     }
     EXPECT_EQ(terminal.at(3, 45).glyph, " ");
     EXPECT_LT(out.find("b"), out.size()) << "the ASCII run is repeated";
+  }
+}
+
+// The painter's own reading of plain decimal parameters gives tiparm's bytes for every
+// parametric string of every entry at hand, for every value the painter asks for; formats it does
+// not read are left to tiparm, and the moves of the common entries are read.
+TEST(TerminalPaintExpansion, OwnReadingOfDecimalParametersAgreesWithCurses) {
+  const char* terminals[] = {
+      "xterm-256color", "xterm", "tmux-256color", "screen", "screen-256color", "linux", "vt100",
+      "vt220",          "vt52",  "ansi",          "rxvt",   "rxvt-unicode",    "sun",   "cons25"};
+  int found = 0;
+  for (const char* terminal : terminals) {
+    SCOPED_TRACE(terminal);
+    TerminalCapabilities caps;
+    if (!terminfoCapabilities(terminal, caps)) continue;
+    ++found;
+    for (const std::string* one :
+         {&caps.cud, &caps.cuu, &caps.cuf, &caps.cub, &caps.hpa, &caps.vpa, &caps.ech, &caps.indn,
+          &caps.dl, &caps.il, &caps.setaf, &caps.setab}) {
+      if (one->empty()) continue;
+      for (int n = 0; n <= 256; ++n) {
+        if (auto plain = expandPlainDecimal(*one, {n})) {
+          ASSERT_EQ(*plain, expandThroughCurses(*one, {n})) << *one << " with " << n;
+        }
+      }
+    }
+    for (const std::string* two : {&caps.cup, &caps.csr, &caps.rep}) {
+      if (two->empty()) continue;
+      for (int row = 0; row < 26; ++row) {
+        for (int column = 0; column < 81; ++column) {
+          if (auto plain = expandPlainDecimal(*two, {row, column})) {
+            ASSERT_EQ(*plain, expandThroughCurses(*two, {row, column}))
+                << *two << " with " << row << ", " << column;
+          }
+        }
+      }
+    }
+    if (std::string(terminal) != "vt52") {  // its cursor address is in characters (%c)
+      EXPECT_TRUE(expandPlainDecimal(caps.cup, {3, 4})) << caps.cup;
+    }
+  }
+  EXPECT_GE(found, 3) << "too few terminfo entries to compare";
+
+  // Formats beyond the plain ones, each as tiparm expands it where it is read here at all.
+  struct Case {
+    const char* format;
+    bool read;  // by the painter's own reading
+  };
+  const Case cases[] = {
+      {"\x1b[%i%p1%d;%p2%dH", true},
+      {"\x1b[%p2%d;%p1%dH", true},
+      {"%p1%d%p1%d", true},
+      {"100%%", true},
+      {"\x1b[%p1%dX$<5>", true},
+      {"%p1%c", false},
+      {"\x1b[%p1%02dG", false},
+      {"\x1b[%p1%{1}%+%dG", false},
+      {"%?%p1%{8}%<%t3%p1%d%;m", false},
+      {"\x1b[%d;%dH", false},
+      {"%p1%p2%p1%d%d%d", false},
+      {"%p1", false},
+      {"trailing %", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    for (auto [a, b] : {std::pair{0, 0}, std::pair{7, 12}, std::pair{24, 79}}) {
+      std::optional<std::string> plain = expandPlainDecimal(c.format, {a, b});
+      EXPECT_EQ(plain.has_value(), c.read);
+      if (plain) {
+        EXPECT_EQ(*plain, expandThroughCurses(c.format, {a, b}));
+      }
+      EXPECT_EQ(expandCapability(c.format, {a, b}), expandThroughCurses(c.format, {a, b}));
+    }
   }
 }
 
