@@ -18,7 +18,7 @@
 int main(int argc, char** argv) {
   // --version alone needs nothing of what follows: answered first.
   if (platform::command_line::versionAlone(argc, argv)) {
-    std::cout << platform::command_line::versionLine(flow::helpText().name) << "\n";
+    std::cout << platform::command_line::versionLine(flow::kProgramName) << '\n';
     return 0;
   }
   // The configuration's passwords are in memory from the first file read or password asked on,

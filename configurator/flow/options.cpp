@@ -4,7 +4,7 @@ namespace flow {
 
 platform::command_line::ProgramText helpText() {
   return {
-      .name = "krvacon",
+      .name = kProgramName,
       .description =
           "The KORVA configurator: a full-screen, password-protected editor of the\n"
           "configuration file CONFIG.1KR on drive C:, in an 80 x 25 terminal. END checks\n"

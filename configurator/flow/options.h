@@ -11,6 +11,9 @@
 
 namespace flow {
 
+// The name the usage and the version line give.
+inline constexpr const char* kProgramName = "krvacon";
+
 // The text of `krvacon --help` besides the options.
 platform::command_line::ProgramText helpText();
 

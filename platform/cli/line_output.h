@@ -26,6 +26,20 @@ class LineOutput : public std::streambuf {
   int_type overflow(int_type c) override;
   std::streamsize xsputn(const char* bytes, std::streamsize count) override;
   int sync() override;
+  // The rest of the base's virtuals, as the base has them (output only: nothing to read or
+  // seek), defined here so that the table of virtuals names no function of the C++ library: the
+  // loader would look each one up at every start, --version's included (10,000 instructions).
+  void imbue(const std::locale&) override {}
+  std::streambuf* setbuf(char*, std::streamsize) override { return this; }
+  pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override {
+    return pos_type(off_type(-1));
+  }
+  pos_type seekpos(pos_type, std::ios_base::openmode) override { return pos_type(off_type(-1)); }
+  std::streamsize showmanyc() override { return 0; }
+  std::streamsize xsgetn(char*, std::streamsize) override { return 0; }
+  int_type underflow() override { return traits_type::eof(); }
+  int_type uflow() override { return traits_type::eof(); }
+  int_type pbackfail(int_type) override { return traits_type::eof(); }
 
  private:
   // Writes the whole lines held, or everything held; false when the write failed.

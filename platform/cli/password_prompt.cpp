@@ -19,11 +19,16 @@ namespace {
 int ttyFd = -1;
 termios shellModes;
 termios quietModes;
-posix::SignalHandlers handlers;
+// Made at the first question, not at every start of the program; a handler reaches it only once
+// it has been made, as the handlers are installed through it.
+posix::SignalHandlers& handlers() {
+  static posix::SignalHandlers installed;
+  return installed;
+}
 
 extern "C" void restoreTtyAndEnd(int signal) {
   if (ttyFd >= 0) tcsetattr(ttyFd, TCSANOW, &shellModes);
-  handlers.resend(signal);
+  handlers().resend(signal);
 }
 
 // Ctrl+Z: the shell gets its terminal with echo while the program is stopped; on fg the echo is
@@ -45,10 +50,10 @@ std::optional<std::string> askPasswordOnTerminal(std::string_view prompt) {
   quietModes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   quietModes.c_lflag |= ICANON;
   ttyFd = tty.get();
-  handlers.install(posix::kEndingSignals, restoreTtyAndEnd);
-  handlers.install(posix::kCrashSignals, restoreTtyAndEnd);
+  handlers().install(posix::kEndingSignals, restoreTtyAndEnd);
+  handlers().install(posix::kCrashSignals, restoreTtyAndEnd);
   // SA_RESTART: the read goes on after a stop.
-  handlers.install(SIGTSTP, restoreTtyAndStop, SA_RESTART);
+  handlers().install(SIGTSTP, restoreTtyAndStop, SA_RESTART);
   tcsetattr(tty.get(), TCSAFLUSH, &quietModes);
 
   posix::writeAll(tty.get(), prompt);
@@ -67,7 +72,7 @@ std::optional<std::string> askPasswordOnTerminal(std::string_view prompt) {
   }
   tcsetattr(tty.get(), TCSAFLUSH, &shellModes);
   posix::writeAll(tty.get(), "\n");
-  handlers.restore();
+  handlers().restore();
   ttyFd = -1;
   if (!ended && typed.empty()) return std::nullopt;
   return typed;

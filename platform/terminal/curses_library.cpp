@@ -8,7 +8,12 @@ namespace platform::curses {
 namespace {
 
 Library gLibrary;
-std::string gOpened;  // the soname gLibrary was taken from; empty before
+
+// The soname gLibrary was taken from; empty before. Made at the first open, not at every start.
+std::string& opened() {
+  static std::string soname;
+  return soname;
+}
 
 template <typename Entry>
 bool take(void* handle, const char* name, Entry& entry) {
@@ -28,7 +33,7 @@ std::string why(const char* soname) {
 const char* const kLibraryName = KORVA_CURSES_LIBRARY;
 
 std::optional<std::string> open(const char* soname) {
-  if (!gOpened.empty() && gOpened == soname) return std::nullopt;
+  if (!opened().empty() && opened() == soname) return std::nullopt;
   // Every symbol now: a missing one is found here, not at the first call of it.
   void* handle = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) return why(soname);
@@ -43,12 +48,12 @@ std::optional<std::string> open(const char* soname) {
 #undef KORVA_CURSES_TAKE
   // Kept open for the rest of the process, as a linked library would be.
   gLibrary = table;
-  gOpened = soname;
+  opened() = soname;
   return std::nullopt;
 }
 
 const Library& library() {
-  if (gOpened.empty())
+  if (opened().empty())
     if (std::optional<std::string> failure = open(kLibraryName)) throw std::runtime_error(*failure);
   return gLibrary;
 }

@@ -40,7 +40,12 @@ char gResetBytes[512];
 size_t gResetLength = 0;
 struct termios gShellModes;
 bool gHaveShellModes = false;
-posix::SignalHandlers gHandlers;
+// Made when the terminal first starts, not at every start of the program (--version's too).
+// A handler reaches it only once it has been made: the handlers are installed through it.
+posix::SignalHandlers& handlers() {
+  static posix::SignalHandlers installed;
+  return installed;
+}
 
 void wakePoll() {
   if (gWakeFd >= 0) {
@@ -89,7 +94,7 @@ extern "C" void onFatalSignal(int signalNumber) {
   // Nothing more can be done on the way down if this fails.
   posix::writeAll(gTerminalFd, std::string_view(gResetBytes, gResetLength));
   if (gHaveShellModes) ::tcsetattr(gTerminalFd, TCSANOW, &gShellModes);
-  gHandlers.resend(signalNumber);
+  handlers().resend(signalNumber);
 }
 
 std::string* gCollecting = nullptr;
@@ -313,20 +318,20 @@ void TerminalPc::installSignalHandlers() {
   gWakeFd = wakeWrite_.get();
   gTerminationSignal = 0;
 
-  gHandlers.install(posix::kEndingSignals, onTerminationSignal);
-  gHandlers.install(posix::kCrashSignals, onFatalSignal);
+  handlers().install(posix::kEndingSignals, onTerminationSignal);
+  handlers().install(posix::kCrashSignals, onFatalSignal);
   // A resize reaches the waiting poll through the self-pipe too (curses only notices one while
   // it reads keys itself, which it never does here).
   gResized = 0;
   gContinued = 0;
   gStopAsked = 0;
-  gHandlers.install(SIGWINCH, onResize, SA_RESTART);
-  gHandlers.install(SIGCONT, onContinue, SA_RESTART);
-  gHandlers.install(SIGTSTP, onStop, SA_RESTART);
+  handlers().install(SIGWINCH, onResize, SA_RESTART);
+  handlers().install(SIGCONT, onContinue, SA_RESTART);
+  handlers().install(SIGTSTP, onStop, SA_RESTART);
 }
 
 void TerminalPc::restoreSignalHandlers() {
-  gHandlers.restore();
+  handlers().restore();
   gWakeFd = -1;
   wakeRead_.reset();
   wakeWrite_.reset();
