@@ -2,7 +2,6 @@
 // work without the screen.
 
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 
 #include "configurator/flow/configurator.h"
@@ -21,11 +20,6 @@ int main(int argc, char** argv) {
     std::cout << platform::command_line::versionLine(flow::kProgramName) << '\n';
     return 0;
   }
-  // The configuration's passwords are in memory from the first file read or password asked on,
-  // and from the start where the environment gives one: no core dump from then on. A command line
-  // answered by itself (--help, --version, one not understood) comes to neither.
-  const bool passwordInEnvironment = std::getenv("KRVACON_PASSWORD") != nullptr;
-  if (passwordInEnvironment) platform::forbidCoreDumps();
   platform::LineStream err;  // standard error, each message line in one write
   // Before anything else, so that --help or a mistyped option touches neither a file nor the
   // terminal.
@@ -37,7 +31,11 @@ int main(int argc, char** argv) {
         scripting::addSubcommands(parser, &subcommand, password, &std::cin);
       });
   if (parsed.exitNow) return parsed.exitStatus;
-  if (!passwordInEnvironment) platform::forbidCoreDumps();
+  // The configuration's passwords are in memory from the first file read or password asked on:
+  // no core dump from here on. A command line answered by itself (--help, --version, one not
+  // understood) reads neither; a password the environment gives is no more in its memory than in
+  // that of the shell and of every program the shell starts.
+  platform::forbidCoreDumps();
   if (subcommand) {
     platform::Dos drives = platform::Dos::fromEnvironment();
     return subcommand(drives, std::cout, err);

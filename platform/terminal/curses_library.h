@@ -12,12 +12,13 @@
 namespace platform::curses {
 
 // X(name) for each entry of the table, the name as the library exports it.
-#define KORVA_CURSES_ENTRIES(X)                                                                    \
-  X(newterm)                                                                                       \
-  X(delscreen) X(endwin) X(doupdate) X(cbreak) X(noecho) X(nonl) X(intrflush) X(typeahead)         \
-      X(def_prog_mode) X(has_colors) X(curs_set) X(resizeterm) X(beep) X(setupterm) X(set_curterm) \
-          X(del_curterm) X(tigetstr) X(tigetflag) X(tigetnum) X(tiparm) X(tputs) X(stdscr)         \
-              X(LINES) X(COLS) X(cur_term)
+// clang-format off
+#define KORVA_CURSES_ENTRIES(X)                                                      \
+  X(newterm) X(delscreen) X(endwin) X(doupdate) X(cbreak) X(noecho) X(nonl)          \
+  X(intrflush) X(typeahead) X(def_prog_mode) X(has_colors) X(curs_set) X(resizeterm) \
+  X(beep) X(setupterm) X(set_curterm) X(del_curterm) X(tigetstr) X(tigetflag)        \
+  X(tigetnum) X(tiparm) X(tputs) X(stdscr) X(LINES) X(COLS) X(cur_term)
+// clang-format on
 
 // The functions, and pointers to the variables (stdscr, LINES, COLS, cur_term).
 struct Library {
