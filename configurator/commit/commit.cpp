@@ -45,6 +45,9 @@ CommitOutcome commitConfiguration(forms::Forms& forms, const config::Configurati
   // Held until END is done: no other writer makes or removes a minidisk file on these drives
   // while END allocates there and writes the configuration that names them.
   AllocationLocks locks{runLock, {}, {}};
+  // C:'s lock could not be taken at start-up and the user said to go on without it: not asked
+  // again.
+  if (runLock && !runLock->held() && !runLock->failure().empty()) locks.settled += configDrive();
   if (!lockMinidiskDrives(forms, configuration, locks)) return backToMenu(forms);
 
   // Each new minidisk file is flushed as it is made, and the folders once each when all are

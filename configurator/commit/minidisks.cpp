@@ -260,7 +260,8 @@ bool lockMinidiskDrives(forms::Forms& forms, const config::Configuration& config
         (fit == Fit::Missing || fit == Fit::Smaller || fit == Fit::DriveNotReady))
       names.push_back(file.name);
   }
-  const std::string drives = drivesOf(names);
+  std::string drives = drivesOf(names);
+  std::erase_if(drives, [&](char drive) { return locks.settled.find(drive) != std::string::npos; });
   if (drives.empty()) return true;
   bool declined = false;
   const bool locked =
@@ -282,7 +283,6 @@ bool lockMinidiskDrives(forms::Forms& forms, const config::Configuration& config
                  });
   if (locked) return true;
   locks.taken.clear();
-  locks.settled.clear();
   if (!declined) reportNotWritten(forms);
   return false;
 }
