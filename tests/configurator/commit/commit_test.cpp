@@ -4,6 +4,7 @@
 
 #include "configurator/config/files.h"
 #include "tests/configurator/commit/commit_fixture.h"
+#include "tests/configurator/config/file_images.h"
 
 namespace {
 
@@ -394,8 +395,7 @@ TEST(CommitConfiguration, ADriveSharingTheRunsFolderIsNotLockedTwice) {
   platform::Dos::Folders folders = commit_testing::onlyC(c.path());
   folders[3] = c.path();
   Configurator t(folders);
-  for (const char* file : {"KN.1KR", "VELD.1KR", "KNMSG.1KR", "TWS.1KR", "ZORAK.1KR"})
-    c.write(file, "x");
+  for (const char* file : config_testing::kSystemFileNames) c.write(file, "x");
   platform::DriveLock runLock;
   ASSERT_EQ(t.pc.dos().lockDrive('C', runLock), platform::DosError::None);
   t.addMinidisk(t.addUser("MAINT"), "191", "D", "4");
