@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/cli/control_escape.h"
@@ -228,11 +229,13 @@ class TerminalPc : public Pc {
   // otherwise stay on the terminal, with the shell's prompt written over it.
   std::string clearWithoutAlternateScreen_;
 
-  KeyDecoder decoder_;
+  // Made at the first key wait, once the first screen is out.
+  std::optional<KeyDecoder> decoder_;
+  KeyDecoder& decoder();
   bool inputClosed_ = false;
 };
 
-TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
+TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)) {
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 
@@ -284,10 +287,8 @@ TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
   civis_ = capabilityBytes(capability("civis"));
   cnorm_ = capabilityBytes(capability("cnorm"));
 
-  // The application keypad mode is what terminfo's key strings describe.
+  // The application keypad mode is what terminfo's key strings describe (see decoder()).
   writeToTerminal(capabilityBytes(capability("smkx")));
-  decoder_ = KeyDecoder(currentTerminalKeySequences(), utf8_,
-                        escapeDelayFromEnvironment(std::getenv("ESCDELAY")));
 
   if (const char* ss = capability("Ss"); ss != nullptr && capability("Se") != nullptr) {
     blockCursor_ = capabilityBytes(library.tiparm(ss, 2));
@@ -308,6 +309,13 @@ TerminalPc::TerminalPc(Dos dos) : Pc(std::move(dos)), decoder_(KeySequences{}) {
 
   followTerminalSize();
   screen_.setFlushListener([this] { present(/*placeCursor=*/false); });
+}
+
+KeyDecoder& TerminalPc::decoder() {
+  if (!decoder_)
+    decoder_.emplace(currentTerminalKeySequences(), utf8_,
+                     escapeDelayFromEnvironment(std::getenv("ESCDELAY")));
+  return *decoder_;
 }
 
 void TerminalPc::installSignalHandlers() {
@@ -465,7 +473,7 @@ void TerminalPc::waitForInput(int timeoutMs) {
     char bytes[256];
     ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
     if (n > 0) {
-      decoder_.feed(std::string_view(bytes, static_cast<size_t>(n)), now());
+      decoder().feed(std::string_view(bytes, static_cast<size_t>(n)), now());
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       // The terminal has gone away: without this every poll would return at once, for ever.
       inputClosed_ = true;
@@ -475,7 +483,7 @@ void TerminalPc::waitForInput(int timeoutMs) {
 
 Key TerminalPc::nextKey() {
   for (;;) {
-    Key key = decoder_.next(now());
+    Key key = decoder().next(now());
     if (key.none() || !tooSmall_) return key;
   }
 }
@@ -486,7 +494,7 @@ Key TerminalPc::poll() {
   if (Key key = nextKey()) return key;
 
   int timeoutMs = -1;
-  if (auto deadline = decoder_.deadline()) {
+  if (auto deadline = decoder().deadline()) {
     auto left = (*deadline - now()).count();
     timeoutMs = static_cast<int>(std::clamp<long long>(left, 0, 60'000));
   }
