@@ -60,10 +60,6 @@ std::optional<std::string> steps(const std::string& piece, int n) {
   return repeated(piece, n);
 }
 
-}  // namespace
-
-namespace {
-
 // Padding ($<n>) left out: no terminal emulator needs it, and a pseudo-terminal's speed would turn
 // it into dozens of NULs per move.
 std::string withoutPadding(const char* text) {
@@ -100,7 +96,8 @@ std::optional<std::string> expandPlainDecimal(const std::string& format,
                                               std::initializer_list<int> parameters) {
   int p[9] = {};
   size_t count = 0;
-  for (int value : parameters) p[count++] = value;
+  for (int value : parameters)
+    if (count < std::size(p)) p[count++] = value;
   // What was pushed and not yet printed: %p pushes, %d pops, one at a time here.
   int stack[2] = {};
   size_t depth = 0;
@@ -137,7 +134,7 @@ std::optional<std::string> expandPlainDecimal(const std::string& format,
 std::string expandCapability(const std::string& format, std::initializer_list<int> parameters) {
   if (format.empty()) return {};
   // The cursor moves of most entries are plain decimal parameters (\E[%i%p1%d;%p2%dH): read here
-  // they cost a twentieth of a tiparm, and the title alone asks for a few hundred.
+  // they cost a quarter of a tiparm, and the title alone asks for a few hundred.
   if (parameters.size() > 0)
     if (std::optional<std::string> plain = expandPlainDecimal(format, parameters)) return *plain;
   return expandThroughCurses(format, parameters);
