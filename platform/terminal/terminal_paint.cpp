@@ -44,6 +44,18 @@ std::optional<std::string> shortest(std::initializer_list<std::optional<std::str
   return best;
 }
 
+// The same over moves kept elsewhere: nullptr for one that is not possible.
+const std::string* shortestOf(std::initializer_list<const std::string*> options) {
+  const std::string* best = nullptr;
+  for (const std::string* option : options)
+    if (option && (!best || option->size() < best->size())) best = option;
+  return best;
+}
+
+const std::string* present(const std::optional<std::string>& move) {
+  return move ? &*move : nullptr;
+}
+
 std::optional<std::string> parametric(const std::string& format, int n) {
   if (format.empty()) return std::nullopt;
   return expandCapability(format, {n});
@@ -224,14 +236,19 @@ TerminalPainter::Expanded::Expanded(std::string format, int count, int width)
 }
 
 std::optional<std::string> TerminalPainter::Expanded::operator()(int n) const {
-  if (n < 0 || static_cast<size_t>(n) >= values_.size()) return std::nullopt;
+  const std::string* value = find(n);
+  return value ? std::optional<std::string>(*value) : std::nullopt;
+}
+
+const std::string* TerminalPainter::Expanded::find(int n) const {
+  if (n < 0 || static_cast<size_t>(n) >= values_.size()) return nullptr;
   const auto i = static_cast<size_t>(n);
   if (!known_[i]) {
     values_[i] = columns_ > 0 ? expandCapability(format_, {n / columns_, n % columns_})
                               : expandCapability(format_, {n});
     known_[i] = true;
   }
-  return values_[i];
+  return &values_[i];
 }
 
 TerminalPainter::TerminalPainter(TerminalCapabilities capabilities, bool utf8)
@@ -331,58 +348,71 @@ std::optional<std::string> TerminalPainter::rewrite(int row, int first, int last
 }
 
 std::string TerminalPainter::bestMove(int fromRow, int fromColumn, int row, int column) const {
+  // The moves weighed are pointers to their bytes (nullptr: not possible here), most of them
+  // into the tables of expanded capabilities: a move is weighed some ten ways each time.
+  static const std::string kNothing;
   if (row == fromRow && column == fromColumn) return {};
-  std::optional<std::string> absolute;
-  absolute = at(x_->cup, (row - 1) * TextScreen::kColumns + column - 1);
-  if (row == 1 && column == 1 && !caps_.home.empty()) absolute = shortest({absolute, x_->home});
-  if (fromRow == 0) return absolute.value_or(std::string());
+  const std::string* absolute = x_->cup.find((row - 1) * TextScreen::kColumns + column - 1);
+  if (row == 1 && column == 1 && !caps_.home.empty()) absolute = shortestOf({absolute, &x_->home});
+  if (fromRow == 0) return absolute ? *absolute : std::string();
 
   // At the right margin a carriage return comes first; from there every move is sure.
   std::string prefix;
   if (fromColumn == 0) {
-    if (caps_.cr.empty()) return absolute.value_or(std::string());
+    if (caps_.cr.empty()) return absolute ? *absolute : std::string();
     prefix = x_->cr;
     fromColumn = 1;
   }
 
-  std::optional<std::string> rowMove;
+  const std::string* rowMove = &kNothing;
+  std::optional<std::string> rowSteps;
   int down = row - fromRow;
-  if (down == 0) {
-    rowMove = std::string();
-  } else if (down > 0) {
+  if (down > 0) {
     // A line feed may become CR LF on the way out, so it only moves down as such.
-    std::optional<std::string> single;
-    if (caps_.cud1 != "\n") single = steps(caps_.cud1, down);
-    rowMove = shortest({at(x_->cud, down), single, at(x_->vpa, row - 1)});
-  } else {
-    rowMove = shortest({at(x_->cuu, -down), steps(caps_.cuu1, -down), at(x_->vpa, row - 1)});
+    if (caps_.cud1 != "\n") rowSteps = steps(caps_.cud1, down);
+    rowMove = shortestOf({x_->cud.find(down), present(rowSteps), x_->vpa.find(row - 1)});
+  } else if (down < 0) {
+    rowSteps = steps(caps_.cuu1, -down);
+    rowMove = shortestOf({x_->cuu.find(-down), present(rowSteps), x_->vpa.find(row - 1)});
   }
 
-  std::optional<std::string> columnMove;
+  const std::string* columnMove = &kNothing;
+  std::optional<std::string> columnSteps, columnWritten;
   int right = column - fromColumn;
-  if (right == 0) {
-    columnMove = std::string();
-  } else if (right > 0) {
-    columnMove = shortest(
-        {at(x_->cuf, right), steps(caps_.cuf1, right), rewrite(row, fromColumn, column - 1)});
-  } else {
-    columnMove = shortest({at(x_->cub, -right), steps(caps_.cub1, -right)});
+  if (right > 0) {
+    columnSteps = steps(caps_.cuf1, right);
+    columnWritten = rewrite(row, fromColumn, column - 1);
+    columnMove = shortestOf({x_->cuf.find(right), present(columnSteps), present(columnWritten)});
+  } else if (right < 0) {
+    columnSteps = steps(caps_.cub1, -right);
+    columnMove = shortestOf({x_->cub.find(-right), present(columnSteps)});
   }
-  columnMove = shortest({columnMove, at(x_->hpa, column - 1)});
+  columnMove = shortestOf({columnMove, x_->hpa.find(column - 1)});
   // From the start of the row: nothing, a move right, or the cells before it written again.
-  const std::optional<std::string> fromStart =
-      column == 1 ? std::optional<std::string>(std::string())
-                  : shortest({at(x_->cuf, column - 1), steps(caps_.cuf1, column - 1),
-                              rewrite(row, 1, column - 1)});
-  if (!caps_.cr.empty() && fromColumn != 1 && fromStart)
-    columnMove = shortest({columnMove, x_->cr + *fromStart});
+  const std::string* fromStart = &kNothing;
+  std::optional<std::string> startSteps, startWritten;
+  if (column != 1) {
+    startSteps = steps(caps_.cuf1, column - 1);
+    startWritten = rewrite(row, 1, column - 1);
+    fromStart = shortestOf({x_->cuf.find(column - 1), present(startSteps), present(startWritten)});
+  }
+  std::string returnThenAlong;
+  if (!caps_.cr.empty() && fromColumn != 1 && fromStart) {
+    returnThenAlong = x_->cr + *fromStart;
+    columnMove = shortestOf({columnMove, &returnThenAlong});
+  }
 
   std::optional<std::string> relative;
   if (rowMove && columnMove) relative = prefix + *rowMove + *columnMove;
+  const std::string* relativeMove = present(relative);
   // Down by a carriage return and line feeds, then along the row.
-  if (down > 0 && caps_.cud1 == "\n" && !caps_.cr.empty() && fromStart)
-    relative = shortest({relative, x_->cr + repeated("\n", down) + *fromStart});
-  return shortest({absolute, relative}).value_or(std::string());
+  std::string byLineFeeds;
+  if (down > 0 && caps_.cud1 == "\n" && !caps_.cr.empty() && fromStart) {
+    byLineFeeds = x_->cr + repeated("\n", down) + *fromStart;
+    relativeMove = shortestOf({relativeMove, &byLineFeeds});
+  }
+  const std::string* best = shortestOf({absolute, relativeMove});
+  return best ? *best : std::string();
 }
 
 void TerminalPainter::moveCursor(int row, int column, std::string& out) {

@@ -118,6 +118,8 @@ class TerminalPainter {
     Expanded(std::string format, int count, int width = 0);
     // nullopt where the terminal lacks the capability or n is out of range.
     std::optional<std::string> operator()(int n) const;
+    // The same kept in place (nullptr for nullopt), valid as long as the table.
+    const std::string* find(int n) const;
 
    private:
     std::string format_;
