@@ -269,10 +269,19 @@ TerminalPainter::TerminalPainter(TerminalCapabilities capabilities, bool utf8)
       expandCapability(caps_.el),
       expandCapability(caps_.ed),
       {},
+      {},
   });
   for (int attribute = 0; attribute < 256; ++attribute)
     x->renditions[static_cast<size_t>(attribute)] =
         renditionFor(static_cast<uint8_t>(attribute), caps_);
+  // Once, not for every cell painted.
+  for (int code = 0; code < 256; ++code) {
+    std::string& bytes = x->glyphs[static_cast<size_t>(code)];
+    if (utf8_)
+      cp437::appendUtf8(bytes, cp437::toUnicode(static_cast<uint8_t>(code)));
+    else
+      bytes = std::string(1, cp437::toAscii(static_cast<uint8_t>(code)));
+  }
   x_ = std::move(x);
 }
 
@@ -323,13 +332,6 @@ void TerminalPainter::setRendition(const Rendition& to, std::string& out) {
   out += changeRendition(to);
   rendition_ = to;
   renditionKnown_ = true;
-}
-
-std::string TerminalPainter::glyph(uint8_t code) const {
-  if (!utf8_) return std::string(1, cp437::toAscii(code));
-  std::string bytes;
-  cp437::appendUtf8(bytes, cp437::toUnicode(code));
-  return bytes;
 }
 
 std::optional<std::string> TerminalPainter::rewrite(int row, int first, int last) const {
@@ -757,7 +759,7 @@ void TerminalPainter::paintCells(const TextScreen& screen, std::string& out) {
       }
       moveCursor(row, column, out);
       setRendition(renditionOf(cell.attribute), out);
-      std::string g = glyph(cell.ch);
+      const std::string& g = glyph(cell.ch);
       int run = 1;
       if (!caps_.rep.empty() && g.size() == 1 && static_cast<uint8_t>(g[0]) >= 0x20 &&
           static_cast<uint8_t>(g[0]) < 0x7F) {

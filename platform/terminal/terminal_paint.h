@@ -86,7 +86,7 @@ class TerminalPainter {
   Rendition renditionOf(uint8_t attribute) const { return x_->renditions[attribute]; }
   std::string changeRendition(const Rendition& to) const;
   void setRendition(const Rendition& to, std::string& out);
-  std::string glyph(uint8_t code) const;
+  const std::string& glyph(uint8_t code) const { return x_->glyphs[code]; }
   // Cells first..last of a row written again as the terminal shows them, when they are in the
   // rendition in force: a cheap way to step over them.
   std::optional<std::string> rewrite(int row, int first, int last) const;
@@ -132,6 +132,7 @@ class TerminalPainter {
     Expanded cup, cud, cuu, cuf, cub, hpa, vpa, ech;
     std::string cr, home, el, ed;
     std::array<Rendition, 256> renditions;
+    std::array<std::string, 256> glyphs;  // each character's bytes, UTF-8 or ASCII
   };
   static std::optional<std::string> at(const Expanded& table, int n) { return table(n); }
 
