@@ -98,6 +98,17 @@ class Dos {
   // Names are looked up in a listing of each folder, read once and kept true by this Dos's own
   // creates, renames and deletes, as a DOS drive keeps its directory. A command, the start of the
   // configurator and each END call this first, so that they see every file made before them.
+  //
+  // Before a folder is read, the kernel is asked to watch it (inotify, on the folder opened for
+  // the read, not on its name), and this brings each listing up to date with the names created,
+  // moved and deleted since, the last change to a name deciding, which is exact however the
+  // changes and the read interleaved: nothing is read again while nothing changed. A listing is
+  // thrown away and its folder read again instead wherever the notices may be incomplete: on a
+  // file system not known to report every change made on it (network and FUSE file systems,
+  // overlays, 9p, anything not on the list of local ones in dos.cpp), without inotify (no
+  // descriptor or watch to be had), after the kernel's queue overflowed, when the folder itself
+  // was deleted, moved, unmounted or is no longer what the drive's name leads to, after a read
+  // error, and when a name was deleted while the listing hid a name differing only in case.
   void rereadFolders() const;
 
   // Tests only: consulted before each host operation; an error it returns is what that
@@ -119,7 +130,16 @@ class Dos {
   struct Listing {
     DosListing names;
     host::FolderHandle folder;
+    int watch = -1;    // the kernel's watch of the folder; -1 where its notices are not trusted
+    dev_t device = 0;  // the folder read, to tell when the drive's name leads elsewhere
+    ino_t inode = 0;
   };
+  DosError readListing(const std::filesystem::path& folder, Listing& out) const;
+  // A watch of the open folder, or -1 where the kernel's notices are not to be trusted.
+  int watchFolder(int folder) const;
+  // Brings the listings up to date with the notices queued.
+  void applyNotices() const;
+  void dropListing(size_t drive) const;
   // The listing of the drive, read if need be.
   DosError listingOf(char drive, DriveCheck check, const Listing*& listing) const;
 
@@ -131,9 +151,12 @@ class Dos {
   void remember(const DosName& name, const std::filesystem::path& hostPath) const;
   void forget(const DosName& name) const;
   void rereadFolder(char drive) const;
+  void dropListings() const;
 
   Folders folders_;
   mutable std::array<std::optional<Listing>, 4> listings_;
+  mutable posix::Descriptor notices_;  // the inotify queue, made with the first watch
+  mutable bool noticesTried_ = false;
 };
 
 }  // namespace platform
