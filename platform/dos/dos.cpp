@@ -102,11 +102,12 @@ DosError Dos::readListing(const std::filesystem::path& folder, Listing& out) con
   if (!dir) {
     const int error = errno;
     if (forReading >= 0) ::close(forReading);
+    releaseWatch(std::exchange(out.watch, -1));
     return fromErrno(error, false);
   }
   out.names = DosListing::read(dir);
   ::closedir(dir);
-  if (!out.names.complete()) out.watch = -1;  // read again at the next reread
+  if (!out.names.complete()) releaseWatch(std::exchange(out.watch, -1));  // read again next time
   out.folder = host::FolderHandle(std::move(fd));
   return DosError::None;
 }
@@ -170,6 +171,10 @@ void Dos::dropListing(size_t drive) const {
   if (!listing) return;
   const int watch = listing->watch;
   listing.reset();
+  releaseWatch(watch);
+}
+
+void Dos::releaseWatch(int watch) const {
   if (watch < 0 || !notices_.open()) return;
   for (const std::optional<Listing>& other : listings_)
     if (other && other->watch == watch) return;  // two drives, one folder

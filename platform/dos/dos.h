@@ -140,6 +140,8 @@ class Dos {
   // Brings the listings up to date with the notices queued.
   void applyNotices() const;
   void dropListing(size_t drive) const;
+  // Ends a watch that no listing has any more.
+  void releaseWatch(int watch) const;
   // The listing of the drive, read if need be.
   DosError listingOf(char drive, DriveCheck check, const Listing*& listing) const;
 
