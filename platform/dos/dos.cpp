@@ -113,6 +113,7 @@ DosError Dos::readListing(const std::filesystem::path& folder, Listing& out) con
 }
 
 int Dos::watchFolder(int folder) const {
+  if (!watching_) return -1;
   struct statfs st {};
   if (hostCalls.fstatfs(folder, &st) != 0 || !noticesComplete(st)) return -1;
   if (!noticesTried_) {

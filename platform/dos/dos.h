@@ -99,17 +99,23 @@ class Dos {
   // creates, renames and deletes, as a DOS drive keeps its directory. A command, the start of the
   // configurator and each END call this first, so that they see every file made before them.
   //
-  // Before a folder is read, the kernel is asked to watch it (inotify, on the folder opened for
-  // the read, not on its name), and this brings each listing up to date with the names created,
-  // moved and deleted since, the last change to a name deciding, which is exact however the
-  // changes and the read interleaved: nothing is read again while nothing changed. A listing is
-  // thrown away and its folder read again instead wherever the notices may be incomplete: on a
-  // file system not known to report every change made on it (network and FUSE file systems,
+  // Each listing is thrown away and its folder read again, unless watchFolders() was called
+  // before the folder was read: then the kernel watched it from just before the read (inotify,
+  // on the folder opened for the read, not on its name), and this brings the listing up to date
+  // with the names created, moved and deleted since, the last change to a name deciding, which
+  // is exact however the changes and the read interleaved: nothing is read again while nothing
+  // changed. Even so the folder is read again wherever the notices may be incomplete: on a file
+  // system not known to report every change made on it (network and FUSE file systems,
   // overlays, 9p, anything not on the list of local ones in dos.cpp), without inotify (no
   // descriptor or watch to be had), after the kernel's queue overflowed, when the folder itself
   // was deleted, moved, unmounted or is no longer what the drive's name leads to, after a read
   // error, and when a name was deleted while the listing hid a name differing only in case.
   void rereadFolders() const;
+  // Folders read from now on are watched, for a program that looks at a drive again after
+  // reading it (the installer's run chooses its batch file's name as C: is then). Not for one
+  // that reads each folder once: ending a watch makes the program's end wait for the kernel, a
+  // few milliseconds, more than such a program gains.
+  void watchFolders() const { watching_ = true; }
 
   // Tests only: consulted before each host operation; an error it returns is what that
   // operation reports, and nothing is done on the host.
@@ -159,6 +165,7 @@ class Dos {
   mutable std::array<std::optional<Listing>, 4> listings_;
   mutable posix::Descriptor notices_;  // the inotify queue, made with the first watch
   mutable bool noticesTried_ = false;
+  mutable bool watching_ = false;
 };
 
 }  // namespace platform

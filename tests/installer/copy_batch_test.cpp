@@ -176,6 +176,7 @@ TEST(WriteCopyBatchNames, ATemporaryNameTakenSinceTheFolderWasReadIsPassedOver) 
       SCOPED_TRACE(std::string(c.temporary) + (notices ? ", with notices" : ", without inotify"));
       testing_support::TestPc t;
       platform::Dos& dos = t.pc->dos();
+      dos.watchFolders();
       if (!notices)
         dos.hostCalls.inotifyInit = [](int) {
           errno = EMFILE;

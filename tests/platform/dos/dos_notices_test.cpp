@@ -1,6 +1,7 @@
 // What another program does in a folder already read is seen after the next reread, whether the
-// listing is brought up to date from the kernel's notices or read again because they cannot be
-// trusted; and a reread with nothing changed reads nothing.
+// listing is brought up to date from the kernel's notices or read again because there are none
+// or they cannot be trusted; and where they are trusted, a reread with nothing changed reads
+// nothing.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -37,12 +38,22 @@ int inotifyDescriptors() {
 }
 
 // How the listing learns of the change.
-enum class Way { Notices, NoInotify, NoWatch, NetworkFileSystem, Overflow, FolderReplaced };
+enum class Way {
+  Notices,
+  NotAsked,
+  NoInotify,
+  NoWatch,
+  NetworkFileSystem,
+  Overflow,
+  FolderReplaced
+};
 
 const char* describe(Way way) {
   switch (way) {
     case Way::Notices:
       return "from the notices";
+    case Way::NotAsked:
+      return "without being asked to watch";
     case Way::NoInotify:
       return "without an inotify descriptor";
     case Way::NoWatch:
@@ -61,7 +72,7 @@ const char* describe(Way way) {
 struct Drive {
   TempFolder outer;
   fs::path c = outer / "c";
-  int reads = 0;  // each read of a folder looks at its file system first
+  int reads = 0;  // each read of a watched folder looks at its file system first
   std::optional<Dos> dos;
 
   explicit Drive(Way way) {
@@ -69,6 +80,7 @@ struct Drive {
     Dos::Folders folders;
     folders[2] = c;
     dos.emplace(folders);
+    if (way != Way::NotAsked) dos->watchFolders();
     HostCalls& calls = dos->hostCalls;
     calls.fstatfs = [this, way](int fd, struct statfs* st) {
       ++reads;
@@ -152,8 +164,8 @@ TEST(DosNotices, WhatAnotherProgramDidIsSeenAfterAReread) {
        true},
   };
   const int before = inotifyDescriptors();
-  for (Way way : {Way::Notices, Way::NoInotify, Way::NoWatch, Way::NetworkFileSystem, Way::Overflow,
-                  Way::FolderReplaced}) {
+  for (Way way : {Way::Notices, Way::NotAsked, Way::NoInotify, Way::NoWatch, Way::NetworkFileSystem,
+                  Way::Overflow, Way::FolderReplaced}) {
     for (const Case& t : cases) {
       SCOPED_TRACE(std::string(t.what) + ", " + describe(way));
       Drive d(way);
@@ -161,7 +173,13 @@ TEST(DosNotices, WhatAnotherProgramDidIsSeenAfterAReread) {
       d.write("KEEP.DAT");
       d.dos->rereadFolders();
       ASSERT_EQ(d.seen("OLD.DAT"), "OLD.DAT");
-      EXPECT_EQ(d.reads, 1);
+      // A Dos not asked to watch reads again at each reread, as a command that reads each
+      // folder once wants it, and makes no watch that its end would wait for.
+      const bool asked = way != Way::NotAsked;
+      EXPECT_EQ(d.reads, asked ? 1 : 0);
+      if (!asked) {
+        EXPECT_EQ(inotifyDescriptors(), before);
+      }
       if (way == Way::FolderReplaced) {
         fs::rename(d.c, d.outer / "old-c");
         fs::create_directory(d.c);
@@ -172,14 +190,18 @@ TEST(DosNotices, WhatAnotherProgramDidIsSeenAfterAReread) {
       for (const auto& [name, host] : t.seen) EXPECT_EQ(d.seen(name), host) << name;
       EXPECT_EQ(d.seen("KEEP.DAT"), "KEEP.DAT");
       const bool notices = way == Way::Notices && !t.readAgainEvenWithNotices;
-      EXPECT_EQ(d.reads, notices ? 1 : 2);
+      if (asked) {
+        EXPECT_EQ(d.reads, notices ? 1 : 2);
+      }
       // Nothing changed since: once read again, the folder's notices are trusted again, unless
       // there are none to trust.
       d.dos->rereadFolders();
       EXPECT_EQ(d.seen("KEEP.DAT"), "KEEP.DAT");
       const bool noNotices =
           way == Way::NoInotify || way == Way::NoWatch || way == Way::NetworkFileSystem;
-      EXPECT_EQ(d.reads, (notices ? 1 : 2) + (noNotices ? 1 : 0));
+      if (asked) {
+        EXPECT_EQ(d.reads, (notices ? 1 : 2) + (noNotices ? 1 : 0));
+      }
     }
   }
   EXPECT_EQ(inotifyDescriptors(), before);
@@ -230,6 +252,7 @@ TEST(DosNotices, TwoDrivesOnOneFolderKeepTheirWatch) {
   folders[0] = d.c;
   folders[2] = d.c;
   Dos dos(folders);
+  dos.watchFolders();
   dos.hostCalls = d.dos->hostCalls;
   uint64_t bytes = 0;
   EXPECT_EQ(dos.fileLength("A:X.DAT", bytes), DosError::FileNotFound);
