@@ -147,7 +147,7 @@ void Dos::applyNotices() const {
       std::memcpy(&event, buffer + at, sizeof event);
       const char* name = buffer + at + sizeof event;
       at += static_cast<ssize_t>(sizeof event + event.len);
-      if (event.mask & IN_Q_OVERFLOW) {
+      if (at > n || (event.mask & IN_Q_OVERFLOW)) {  // a notice cut short, or some lost
         dropListings();
         continue;
       }
@@ -180,6 +180,12 @@ void Dos::releaseWatch(int watch) const {
   for (const std::optional<Listing>& other : listings_)
     if (other && other->watch == watch) return;  // two drives, one folder
   ::inotify_rm_watch(notices_.get(), watch);
+}
+
+void Dos::endWatches() const {
+  watching_ = false;
+  for (std::optional<Listing>& listing : listings_)
+    if (listing) releaseWatch(std::exchange(listing->watch, -1));
 }
 
 void Dos::dropListings() const {

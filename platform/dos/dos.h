@@ -113,9 +113,12 @@ class Dos {
   void rereadFolders() const;
   // Folders read from now on are watched, for a program that looks at a drive again after
   // reading it (the installer's run chooses its batch file's name as C: is then). Not for one
-  // that reads each folder once: ending a watch makes the program's end wait for the kernel, a
-  // few milliseconds, more than such a program gains.
+  // that reads each folder once: a watch still there when the program ends makes its end wait
+  // for the kernel, a few milliseconds, more than such a program gains.
   void watchFolders() const { watching_ = true; }
+  // Ends the watches, for a program that looks at no folder again: the kernel ends them while
+  // the program goes on, not at its end. The listings stay, read again at the next reread.
+  void endWatches() const;
 
   // Tests only: consulted before each host operation; an error it returns is what that
   // operation reports, and nothing is done on the host.
