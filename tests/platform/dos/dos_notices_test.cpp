@@ -244,6 +244,23 @@ TEST(DosNotices, OwnChangesNeedNoRead) {
   EXPECT_EQ(inotifyDescriptors(), before);
 }
 
+// Once the watches end, the listing stays for lookups and a reread reads the folder again.
+TEST(DosNotices, AfterTheWatchesEndAChangeIsSeenByReadingAgain) {
+  Drive d(Way::Notices);
+  d.write("KEEP.DAT");
+  ASSERT_EQ(d.seen("KEEP.DAT"), "KEEP.DAT");
+  d.dos->endWatches();
+  d.write("late.dat");
+  EXPECT_EQ(d.seen("KEEP.DAT"), "KEEP.DAT");
+  EXPECT_EQ(d.reads, 1);
+  d.dos->rereadFolders();
+  EXPECT_EQ(d.seen("LATE.DAT"), "late.dat");
+  EXPECT_EQ(d.reads, 1);  // read again without a watch, its file system not looked at
+  d.write("later.dat");
+  d.dos->rereadFolders();
+  EXPECT_EQ(d.seen("LATER.DAT"), "later.dat");
+}
+
 // A: and C: on one folder share the kernel's watch: when one drive's listing is thrown away, the
 // other's stays true from the notices.
 TEST(DosNotices, TwoDrivesOnOneFolderKeepTheirWatch) {
