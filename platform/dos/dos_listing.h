@@ -33,10 +33,11 @@ class DosListing {
   // is not that DOS name in some case, and nothing was kept.
   bool set(std::string_view dosName, std::string_view hostName);
   void erase(std::string_view dosName);
-  // Another program made the host name in the folder, or moved it there. Of names that differ
-  // only in case the one kept stays, and the listing knows that it hides another.
+  // The kernel reports the host name made in the folder or moved there, by any program (this
+  // one's own, already set, change nothing). Of names that differ only in case the one kept
+  // stays, and the listing knows that it hides another.
   void created(std::string_view hostName);
-  // Another program deleted the host name, or moved it away; false when the listing cannot tell
+  // The kernel reports the host name deleted or moved away; false when the listing cannot tell
   // what is left under its DOS name (it hid a name that differs only in case, which may now be
   // the one to see): the folder must then be read again.
   bool removed(std::string_view hostName);
