@@ -44,14 +44,17 @@ CommitOutcome commitConfiguration(forms::Forms& forms, const config::Configurati
 
   // Held until END is done: no other writer makes or removes a minidisk file on these drives
   // while END allocates there and writes the configuration that names them.
-  std::vector<platform::DriveLock> driveLocks;
-  if (!lockMinidiskDrives(forms, configuration, runLock, driveLocks)) return backToMenu(forms);
+  AllocationLocks locks{runLock, {}, {}};
+  // C:'s lock could not be taken at start-up and the user said to go on without it: not asked
+  // again.
+  if (runLock && !runLock->held() && !runLock->failure().empty()) locks.settled += configDrive();
+  if (!lockMinidiskDrives(forms, configuration, locks)) return backToMenu(forms);
 
   // Each new minidisk file is flushed as it is made, and the folders once each when all are
   // made: the one of CONFIG.1KR by its own rename, or here when it is not written after all.
   bool problemReported = false;
   NewNames newNames;
-  allocateMinidisks(forms, configuration, problemReported, allocated, &newNames);
+  allocateMinidisks(forms, configuration, problemReported, allocated, &newNames, &locks);
   flushNewNames(forms, newNames, problemReported, configDrive());
   if (problemReported) {
     forms.showMessage("Return to the Configurator? Y/N");

@@ -48,6 +48,52 @@ std::string allocationLine(Allocation outcome) {
   }
 }
 
+// Whether `lock` is held, or went without a word (no lock is needed there).
+bool lockTaken(platform::DosError error, const platform::DriveLock& lock) {
+  return error == platform::DosError::None && (lock.held() || lock.failure().empty());
+}
+
+// Whether END may allocate on `drive` after trying its lock: when it holds it, or when the lock
+// cannot be taken, the user allowed that (KORVA_UNLOCKED=1) and says to go on, which `declined`
+// tells apart from the screen having said why not.
+bool mayAllocateOn(forms::Forms& forms, char drive, platform::DosError error,
+                   const platform::DriveLock& lock, bool& declined) {
+  if (lockTaken(error, lock)) return true;
+  platform::TextScreen& screen = forms.screen();
+  const std::string where = std::string("Drive ") + drive + ":";
+  switch (error) {
+    case platform::DosError::InUse:
+      screen.writeLine(where + " is in use. " + std::string(config::kDriveInUse));
+      return false;
+    case platform::DosError::None:
+      // Going on without the lock, as the user asked: said, and asked once more.
+      screen.writeLine("Warning: " + platform::lockWarning(where, lock));
+      screen.writeLine(platform::kUnlockedRisk);
+      screen.writeLine("OK to go on? Y/N");
+      declined = !forms.readYesOrNo();
+      return !declined;
+    default:
+      screen.writeLine(platform::lockRefusal(where, lock));
+      return false;
+  }
+}
+
+// Before END allocates `name`: locks its drive unless END has settled it. False when END may not
+// allocate there, the screen having said why.
+bool lockForAllocation(forms::Forms& forms, std::string_view name, AllocationLocks& locks) {
+  const std::string drive = drivesOf({std::string(name)});
+  if (drive.empty() || locks.settled.find(drive[0]) != std::string::npos) return true;
+  bool may = true;
+  bool declined = false;
+  lockDrives(forms.pc().dos(), drive, {locks.runLock}, locks.taken,
+             [&](char letter, platform::DosError error, const platform::DriveLock& lock) {
+               may = mayAllocateOn(forms, letter, error, lock, declined);
+               if (may) locks.settled += letter;
+               return may;
+             });
+  return may;
+}
+
 }  // namespace
 
 std::optional<Finding> systemFileProblem(const config::Configuration& configuration, int index,
@@ -168,7 +214,8 @@ std::string minidiskFileProblem(const config::Configuration& configuration,
 }
 
 void allocateMinidisks(forms::Forms& forms, const config::Configuration& configuration,
-                       bool& problemReported, AllocatedFiles* allocated, NewNames* newNames) {
+                       bool& problemReported, AllocatedFiles* allocated, NewNames* newNames,
+                       AllocationLocks* locks) {
   forms.showBanner(" ALLOCATING MINIDISKS ", 29);
   platform::TextScreen& screen = forms.screen();
   NewNames ownNames;
@@ -193,7 +240,8 @@ void allocateMinidisks(forms::Forms& forms, const config::Configuration& configu
                            : "The actual minidisk file is smaller than the new requested size.");
       screen.writeLine("Do you want to allocate the space now? Y/N");
       if (forms.readYesOrNo() &&
-          extendMinidisk(forms, file.name, file.requested, problemReported, &names) && allocated)
+          extendMinidisk(forms, file.name, file.requested, problemReported, &names, locks) &&
+          allocated)
         (fit == Fit::Missing ? allocated->created : allocated->enlarged).push_back(file.name);
     }
   }
@@ -201,8 +249,7 @@ void allocateMinidisks(forms::Forms& forms, const config::Configuration& configu
 }
 
 bool lockMinidiskDrives(forms::Forms& forms, const config::Configuration& configuration,
-                        const platform::DriveLock* runLock,
-                        std::vector<platform::DriveLock>& locks) {
+                        AllocationLocks& locks) {
   // The files END will offer to create or enlarge, as the drives hold them now; one on a drive
   // that is not ready is asked about, and may be allocated once it is.
   forms.screen().flush();  // looking at the drives may take long
@@ -213,48 +260,44 @@ bool lockMinidiskDrives(forms::Forms& forms, const config::Configuration& config
         (fit == Fit::Missing || fit == Fit::Smaller || fit == Fit::DriveNotReady))
       names.push_back(file.name);
   }
-  const std::string drives = drivesOf(names);
+  std::string drives = drivesOf(names);
+  std::erase_if(drives, [&](char drive) { return locks.settled.find(drive) != std::string::npos; });
   if (drives.empty()) return true;
-  platform::TextScreen& screen = forms.screen();
-  bool goOn = true;
+  bool declined = false;
   const bool locked =
-      lockDrives(forms.pc().dos(), drives, {runLock}, locks,
+      lockDrives(forms.pc().dos(), drives, {locks.runLock}, locks.taken,
                  [&](char drive, platform::DosError error, const platform::DriveLock& lock) {
-                   const std::string where = std::string("Drive ") + drive + ":";
-                   if (error == platform::DosError::None && (lock.held() || lock.failure().empty()))
-                     return true;
-                   forms.showBanner(" ALLOCATING MINIDISKS ", 29);
-                   screen.writeLine(" ");
-                   switch (error) {
-                     case platform::DosError::InUse:
-                       screen.writeLine(where + " is in use. " + std::string(config::kDriveInUse));
-                       screen.writeLine("No minidisk file was created or enlarged.");
-                       break;
-                     case platform::DosError::None:
-                       // Going on without the lock, as the user asked: said, and asked once more.
-                       screen.writeLine("Warning: " + platform::lockWarning(where, lock));
-                       screen.writeLine(platform::kUnlockedRisk);
-                       screen.writeLine("OK to go on? Y/N");
-                       goOn = forms.readYesOrNo();
-                       return goOn;
-                     default:
-                       screen.writeLine(platform::lockRefusal(where, lock));
-                       screen.writeLine(platform::kUnlockedHint);
-                       break;
+                   if (!lockTaken(error, lock)) {
+                     forms.showBanner(" ALLOCATING MINIDISKS ", 29);
+                     forms.screen().writeLine(" ");
+                     if (!mayAllocateOn(forms, drive, error, lock, declined)) {
+                       if (!declined)
+                         forms.screen().writeLine(error == platform::DosError::InUse
+                                                      ? "No minidisk file was created or enlarged."
+                                                      : platform::kUnlockedHint);
+                       return false;
+                     }
                    }
-                   return false;
+                   locks.settled += drive;
+                   return true;
                  });
   if (locked) return true;
-  locks.clear();
-  if (goOn) reportNotWritten(forms);
+  locks.taken.clear();
+  if (!declined) reportNotWritten(forms);
   return false;
 }
 
 bool extendMinidisk(forms::Forms& forms, std::string_view name, uint32_t blocks,
-                    bool& problemReported, NewNames* newNames) {
+                    bool& problemReported, NewNames* newNames, AllocationLocks* locks) {
   platform::TextScreen& screen = forms.screen();
   NewNames ownNames;
   for (;;) {
+    // Each time: a drive that was not ready may be ready now.
+    if (locks && !lockForAllocation(forms, name, *locks)) {
+      screen.writeLine("This minidisk file was not created or enlarged.");
+      problemReported = true;
+      return false;
+    }
     screen.flush();  // reserving the space may take long
     const Allocation result = allocateMinidiskFile(forms.pc().dos(), name, config::kBlockBytes,
                                                    blocks, newNames ? *newNames : ownNames);

@@ -72,13 +72,24 @@ struct AllocatedFiles {
   std::vector<std::string> enlarged;
 };
 
+// The drive locks END holds while it allocates: the run's own (C:'s), and those it takes for the
+// other drives. `settled` holds the letters of the drives END has locked or was allowed to go on
+// without locking; a drive that was not ready, or held by another writer, when END took its locks
+// is locked when END comes to allocate there.
+struct AllocationLocks {
+  const platform::DriveLock* runLock = nullptr;
+  std::vector<platform::DriveLock> taken;
+  std::string settled;
+};
+
 // Compares each minidisk stored on the minidisk screen since start-up with its file, and offers
 // to create or enlarge the file. Files are never shrunk. Each file allocated is added to
 // `allocated` when given. The folders of new files are left to `newNames` when given, else
-// flushed at the end, once each.
+// flushed at the end, once each. With `locks`, nothing is allocated on a drive whose lock END does
+// not hold (see extendMinidisk).
 void allocateMinidisks(forms::Forms& forms, const config::Configuration& configuration,
                        bool& problemReported, AllocatedFiles* allocated = nullptr,
-                       NewNames* newNames = nullptr);
+                       NewNames* newNames = nullptr, AllocationLocks* locks = nullptr);
 
 // Takes the lock of each drive other than those `runLock` covers that END may create or enlarge a
 // minidisk file on, in drive-letter order, into `locks`, for END to hold until it is done. Where
@@ -87,14 +98,16 @@ void allocateMinidisks(forms::Forms& forms, const config::Configuration& configu
 // shows the function menu). Where the user asked to go on without a lock that cannot be taken,
 // that is said and asked: false when the answer is no.
 bool lockMinidiskDrives(forms::Forms& forms, const config::Configuration& configuration,
-                        const platform::DriveLock* runLock,
-                        std::vector<platform::DriveLock>& locks);
+                        AllocationLocks& locks);
 
 // Allocates the file to `blocks` 512-byte blocks, reporting failures and asking whether to retry
 // the ones that may go away. True when the file has its size. A new file's folder is left to
-// `newNames` when given, else flushed at once.
+// `newNames` when given, else flushed at once. With `locks`, the file's drive is locked first
+// unless it is settled; where another writer holds it or it cannot be locked, that is said, the
+// file is left as it is and problemReported set.
 bool extendMinidisk(forms::Forms& forms, std::string_view name, uint32_t blocks,
-                    bool& problemReported, NewNames* newNames = nullptr);
+                    bool& problemReported, NewNames* newNames = nullptr,
+                    AllocationLocks* locks = nullptr);
 
 // Flushes the folders that got new minidisk files, but not that of drive `except` (0 for none).
 // A failure is said on the screen and sets problemReported.

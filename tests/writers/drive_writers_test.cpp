@@ -16,6 +16,7 @@
 #include "configurator/scripting/scripting.h"
 #include "installer/installer.h"
 #include "installer/unattended.h"
+#include "platform/dos/drive_lock.h"
 #include "tests/configurator/config/file_images.h"
 #include "tests/support/temp_folder.h"
 
@@ -325,6 +326,57 @@ TEST(WritersOfOneDrive, AnImportAllocatingForAFileElsewhereAndEndOnThatDriveNeve
       EXPECT_EQ((out.str() + err.str()).find("does not exist"), std::string::npos)
           << out.str() << err.str();
     }
+  }
+}
+
+// A drive that is not ready when END takes its locks, and is ready when the user retries at the
+// question about it: END locks it before it allocates there, and allocates nothing there while
+// another writer holds it.
+TEST(WritersOfOneDrive, EndLocksADriveThatBecomesReadyBeforeItAllocatesThere) {
+  // From the menu: user MAINT with minidisk 191 of 100 blocks on D:, then END (sure, and on past
+  // the missing system files) up to its question about D:.
+  const std::string toTheQuestion =
+      "{Enter}{Enter}quartz{Enter}3{Enter}{Enter}maint{Tab}openup{Tab}1024{Enter}2{Enter}{Enter}"
+      "191D100{Tab}w{Enter}{F3}6{Enter}yn";
+  for (const bool heldElsewhere : {false, true}) {
+    SCOPED_TRACE(heldElsewhere ? "held by another writer" : "free");
+    TempFolder c, d;
+    c.write("CONFIG.1KR", config::encodeConfiguration(config_testing::defaults()));
+    const std::filesystem::path drive = d / "drive";
+    platform::Dos::Folders folders = onlyC(c);
+    folders[3] = drive;
+    platform::DriveLock other;
+    std::optional<DosError> otherWhileAllocating;
+    platform::Dos dos(std::move(folders));
+    dos.faultHook = [&](FileOp op, const platform::DosName& name) {
+      if (op == FileOp::Allocate && name.fileName() == "MAINT.191")
+        otherWhileAllocating = platform::DriveLock().take(drive);
+      return DosError::None;
+    };
+    platform::MemoryPc pc(std::move(dos));
+    pc.keys(toTheQuestion).meanwhile([&] {
+      std::filesystem::create_directory(drive);
+      if (heldElsewhere) {
+        EXPECT_EQ(other.take(drive), DosError::None);
+      }
+    });
+    // Retry, allocate, and back to the configurator after a problem.
+    std::string shown;
+    pc.keys("ny").meanwhile([&] { shown = screenShows(pc.screen()); }).keys("y");
+    try {
+      flow::runConfigurator(pc);
+    } catch (const platform::ScriptExhausted&) {
+    }
+    if (heldElsewhere) {
+      EXPECT_FALSE(std::filesystem::exists(drive / "MAINT.191"));
+      EXPECT_NE(shown.find("Drive D: is in use. A configurator or installer is using this drive.\n"
+                           "This minidisk file was not created or enlarged.\n"),
+                std::string::npos)
+          << shown;
+      continue;
+    }
+    EXPECT_EQ(std::filesystem::file_size(drive / "MAINT.191"), 51200u) << shown;
+    EXPECT_EQ(otherWhileAllocating, DosError::InUse) << "D: was allocated on without its lock";
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "configurator/config/configuration.h"
 #include "configurator/forms/forms.h"
+#include "tests/configurator/config/file_images.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_folder.h"
 
@@ -63,8 +64,7 @@ struct Configurator {
   }
   // The five system files that END looks for, on C:.
   void createSystemFiles() {
-    for (const char* name : {"KN.1KR", "VELD.1KR", "KNMSG.1KR", "TWS.1KR", "ZORAK.1KR"})
-      machine.c.write(name, "x");
+    for (const char* name : config_testing::kSystemFileNames) machine.c.write(name, "x");
   }
 
   std::string row(int r) const { return testing_support::trimmedRow(pc.screen(), r); }

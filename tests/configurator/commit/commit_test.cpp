@@ -4,6 +4,7 @@
 
 #include "configurator/config/files.h"
 #include "tests/configurator/commit/commit_fixture.h"
+#include "tests/configurator/config/file_images.h"
 
 namespace {
 
@@ -360,6 +361,33 @@ TEST(CommitConfiguration, ADriveEndCannotLockChangesNothing) {
   }
 }
 
+// A run that went on without C:'s lock, as the user said at start-up, is not asked again when END
+// allocates there.
+TEST(CommitConfiguration, ARunGoneOnUnlockedIsNotAskedAgainAboutItsDrive) {
+  platform::HostCalls noLocks;
+  noLocks.flock = [](int, int) {
+    errno = ENOLCK;
+    return -1;
+  };
+  Configurator t;
+  sound(t);
+  t.addMinidisk(0, "193", "C", "4");
+  t.machine.c.write("CONFIG.UT1", std::string(49664, '\0'));
+  t.pc.dos().hostCalls = noLocks;
+  t.pc.dos().goOnUnlocked = true;
+  platform::DriveLock runLock;
+  ASSERT_EQ(runLock.take(t.machine.c.path(), noLocks, true), platform::DosError::None);
+  ASSERT_FALSE(runLock.failure().empty());
+  std::string shown;
+  t.pc.keys("Y").meanwhile([&] { shown = t.screen(); }).keys("YN");
+  EXPECT_EQ(commitConfiguration(t.forms, t.configuration, nullptr, nullptr, &runLock),
+            CommitOutcome::Written)
+      << t.screen();
+  EXPECT_EQ(t.pc.keysLeft(), 0u);
+  EXPECT_EQ(shown.find("OK to go on"), std::string::npos) << shown;
+  EXPECT_TRUE(t.machine.c.exists("MAINT.193"));
+}
+
 // A drive whose folder is C:'s is covered by the lock of C: the run holds: END does not refuse
 // itself there.
 TEST(CommitConfiguration, ADriveSharingTheRunsFolderIsNotLockedTwice) {
@@ -367,8 +395,7 @@ TEST(CommitConfiguration, ADriveSharingTheRunsFolderIsNotLockedTwice) {
   platform::Dos::Folders folders = commit_testing::onlyC(c.path());
   folders[3] = c.path();
   Configurator t(folders);
-  for (const char* file : {"KN.1KR", "VELD.1KR", "KNMSG.1KR", "TWS.1KR", "ZORAK.1KR"})
-    c.write(file, "x");
+  for (const char* file : config_testing::kSystemFileNames) c.write(file, "x");
   platform::DriveLock runLock;
   ASSERT_EQ(t.pc.dos().lockDrive('C', runLock), platform::DosError::None);
   t.addMinidisk(t.addUser("MAINT"), "191", "D", "4");

@@ -1,6 +1,7 @@
 #pragma once
 // Building and reading back CONFIG.1KR images in tests.
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,10 @@
 #include "configurator/config/records.h"
 
 namespace config_testing {
+
+// The system files END looks for, as the default settings name them, all on C:.
+inline constexpr std::array<const char*, 5> kSystemFileNames = {"KN.1KR", "VELD.1KR", "KNMSG.1KR",
+                                                                "TWS.1KR", "ZORAK.1KR"};
 
 // One record per text, as the writer lays it out, without filler.
 inline std::string records(const std::vector<std::string>& texts) {

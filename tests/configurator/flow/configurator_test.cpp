@@ -324,8 +324,7 @@ TEST_F(ConfiguratorTest, AConfigurationCopiedInWhileTheTitlePanelWaitsIsLoaded) 
 TEST_F(ConfiguratorTest, EndSeesTheFilesMadeWhileTheMenuWasShown) {
   pc.keys(kToMenu)
       .meanwhile([this] {
-        for (const char* name : {"KN.1KR", "VELD.1KR", "KNMSG.1KR", "TWS.1KR", "ZORAK.1KR"})
-          tp.c.write(name, "x");
+        for (const char* name : config_testing::kSystemFileNames) tp.c.write(name, "x");
       })
       .keys("6{Enter}y");
   EXPECT_EQ(flow::runConfigurator(pc), flow::kExitWritten) << pc.screen().dump();
@@ -521,8 +520,7 @@ TEST_F(ConfiguratorTest, EndGivenUpShowsMenuAgain) {
 class EndAfterScreenEdits : public ConfiguratorTest {
  protected:
   EndAfterScreenEdits() {
-    for (const char* name : {"KN.1KR", "VELD.1KR", "KNMSG.1KR", "TWS.1KR", "ZORAK.1KR"})
-      tp.c.write(name, "x");
+    for (const char* name : config_testing::kSystemFileNames) tp.c.write(name, "x");
     tp.c.write("CONFIG.1KR",
                config_testing::records({"SYST KORVA 4001 QUARTZ", "USER MAINT PW", "STOR 1024",
                                         "MDSK 191 C 100 W", "END", "USER GUEST PW", "STOR 512",
