@@ -37,6 +37,26 @@ int inotifyDescriptors() {
   return count;
 }
 
+// Whether the temporary folders of this machine are on a file system whose notices the DOS
+// layer trusts (a few of the local ones); elsewhere (an overlay, a network) each reread reads.
+bool noticesTrustedHere() {
+  const TempFolder probe;
+  struct statfs st {};
+  if (::statfs(probe.path().c_str(), &st) != 0) return false;
+  switch (static_cast<uint32_t>(st.f_type)) {
+    case 0xEF53u:      // ext2, ext3, ext4
+    case 0x01021994u:  // tmpfs
+    case 0x58465342u:  // xfs
+    case 0x9123683Eu:  // btrfs
+      return true;
+    default:
+      return false;
+  }
+}
+
+#define SKIP_WITHOUT_NOTICES() \
+  if (!noticesTrustedHere()) GTEST_SKIP() << "the temporary folders' file system is not trusted"
+
 // How the listing learns of the change.
 enum class Way {
   Notices,
@@ -163,6 +183,7 @@ TEST(DosNotices, WhatAnotherProgramDidIsSeenAfterAReread) {
        {{"OLD.DAT", "old.dat"}},
        true},
   };
+  const bool trusted = noticesTrustedHere();
   const int before = inotifyDescriptors();
   for (Way way : {Way::Notices, Way::NotAsked, Way::NoInotify, Way::NoWatch, Way::NetworkFileSystem,
                   Way::Overflow, Way::FolderReplaced}) {
@@ -189,7 +210,7 @@ TEST(DosNotices, WhatAnotherProgramDidIsSeenAfterAReread) {
       d.dos->rereadFolders();
       for (const auto& [name, host] : t.seen) EXPECT_EQ(d.seen(name), host) << name;
       EXPECT_EQ(d.seen("KEEP.DAT"), "KEEP.DAT");
-      const bool notices = way == Way::Notices && !t.readAgainEvenWithNotices;
+      const bool notices = way == Way::Notices && trusted && !t.readAgainEvenWithNotices;
       if (asked) {
         EXPECT_EQ(d.reads, notices ? 1 : 2);
       }
@@ -198,7 +219,7 @@ TEST(DosNotices, WhatAnotherProgramDidIsSeenAfterAReread) {
       d.dos->rereadFolders();
       EXPECT_EQ(d.seen("KEEP.DAT"), "KEEP.DAT");
       const bool noNotices =
-          way == Way::NoInotify || way == Way::NoWatch || way == Way::NetworkFileSystem;
+          way == Way::NoInotify || way == Way::NoWatch || way == Way::NetworkFileSystem || !trusted;
       if (asked) {
         EXPECT_EQ(d.reads, (notices ? 1 : 2) + (noNotices ? 1 : 0));
       }
@@ -210,6 +231,7 @@ TEST(DosNotices, WhatAnotherProgramDidIsSeenAfterAReread) {
 // This Dos's own creates, renames and deletes are in the listing at once; their notices, which
 // come after, change nothing and cost no read.
 TEST(DosNotices, OwnChangesNeedNoRead) {
+  SKIP_WITHOUT_NOTICES();
   const int before = inotifyDescriptors();
   {
     Drive d(Way::Notices);
@@ -246,6 +268,7 @@ TEST(DosNotices, OwnChangesNeedNoRead) {
 
 // Once the watches end, the listing stays for lookups and a reread reads the folder again.
 TEST(DosNotices, AfterTheWatchesEndAChangeIsSeenByReadingAgain) {
+  SKIP_WITHOUT_NOTICES();
   Drive d(Way::Notices);
   d.write("KEEP.DAT");
   ASSERT_EQ(d.seen("KEEP.DAT"), "KEEP.DAT");
@@ -264,6 +287,7 @@ TEST(DosNotices, AfterTheWatchesEndAChangeIsSeenByReadingAgain) {
 // A: and C: on one folder share the kernel's watch: when one drive's listing is thrown away, the
 // other's stays true from the notices.
 TEST(DosNotices, TwoDrivesOnOneFolderKeepTheirWatch) {
+  SKIP_WITHOUT_NOTICES();
   Drive d(Way::Notices);
   Dos::Folders folders;
   folders[0] = d.c;
