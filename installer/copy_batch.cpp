@@ -18,6 +18,9 @@ std::string createTemporary(const platform::Dos& dos, platform::DosFile& file,
                             platform::DosError& error) {
   using platform::DosError;
   dos.rereadFolders();
+  // Nothing looks at C: again after this: its watch ends while the file is written, so that
+  // the program's end need not wait for it.
+  dos.endWatches();
   for (int n = 0; n < 100; ++n) {
     const std::string name = temporaryName(n);
     error = dos.createNew(name, file);

@@ -85,6 +85,7 @@ int Installer::run() {
   pc_.screen().writeAt(12, 34, "Processing...");
   pc_.screen().flush();  // on the screen while the C disk is searched
 
+  pc_.dos().watchFolders();  // C: is looked at again for the batch file's name
   Detection detection = detectExistingFiles(pc_.dos(), installCatalogue_);
   if (detection.error != platform::DosError::None) {
     reportFailure({detectionFailure(detection)});

@@ -244,6 +244,7 @@ int runInstallation(const platform::Dos& dos, const Answers& answers, const std:
   lockDriveC(dos, locked);
   for (const std::string& line : locked.lines) err << program << ": " << line << "\n";
   if (locked.status != 0) return locked.status;
+  dos.watchFolders();  // C: is looked at again for the batch file's name
   InstallCatalogue catalogue;
   Detection detection = detectExistingFiles(dos, catalogue);
   if (detection.error != platform::DosError::None) {

@@ -33,10 +33,11 @@ endmacro()
 # ---- The platform, a rule per room ----
 # The host's descriptors and signals, for the rooms above.
 layer(platform/posix MAY platform/posix SYSTEM signal.h sys/types.h unistd.h)
-# pwd.h: the name of the user a configuration's history says replaced each version.
+# pwd.h: the name of the user a configuration's history says replaced each version; sys/inotify.h
+# and sys/vfs.h: the kernel's notices that keep a folder's listing true, and where to trust them.
 layer(platform/dos MAY platform/dos platform/posix
       SYSTEM cstdio filesystem fcntl.h unistd.h dirent.h sys/file.h sys/stat.h sys/statvfs.h
-             sys/syscall.h linux/openat2.h pwd.h)
+             sys/syscall.h linux/openat2.h pwd.h sys/inotify.h sys/vfs.h)
 layer(platform/pc MAY platform/pc platform/dos)
 # The terminal device is opened, read and written with fcntl.h and unistd.h; no file of the drives.
 # Curses is reached through its table only, which alone opens the library.

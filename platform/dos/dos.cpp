@@ -2,16 +2,52 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace platform {
+namespace {
+
+// The file systems on which every change to a folder, whoever makes it, passes through this
+// kernel and so reaches its notices: local disks and memory. Anything else (NFS, SMB, FUSE, 9p,
+// overlays, whose lower layers change unseen) is read again at each reread.
+bool noticesComplete(const struct statfs& st) {
+  switch (static_cast<uint32_t>(st.f_type)) {
+    case 0xEF53u:      // ext2, ext3, ext4
+    case 0x58465342u:  // xfs
+    case 0x9123683Eu:  // btrfs
+    case 0x01021994u:  // tmpfs
+    case 0x858458F6u:  // ramfs
+    case 0x4D44u:      // msdos, vfat
+    case 0x2011BAB0u:  // exfat
+    case 0xF2F52010u:  // f2fs
+    case 0x2FC12FC1u:  // zfs
+    case 0x3153464Au:  // jfs
+    case 0x52654973u:  // reiserfs
+    case 0x3434u:      // nilfs2
+    case 0xCA451A4Eu:  // bcachefs
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What is watched in a drive's folder: the names in it, and the folder itself going away.
+constexpr uint32_t kWatched = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                              IN_MOVE_SELF | IN_ONLYDIR;
+// The notices after which a folder's listing cannot be brought up to date from them.
+constexpr uint32_t kFolderGone = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
+
+}  // namespace
 
 Dos Dos::fromEnvironment() {
   Folders folders;
@@ -40,21 +76,120 @@ DosError Dos::listingOf(char drive, DriveCheck check, const Listing*& listing) c
   std::optional<Listing>& cached = listings_[drive - 'A'];
   if ((check == DriveCheck::Always || !cached) && !driveReady(drive)) {
     // Another diskette may be in the drive when it is ready again.
-    cached.reset();
+    rereadFolder(drive);
     return DosError::DriveNotReady;
   }
   if (!cached) {
-    const std::filesystem::path& folder = *folders_[drive - 'A'];
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return fromErrno(errno, false);
     Listing read;
-    read.names = DosListing::read(dir);
-    ::closedir(dir);
-    read.folder = host::FolderHandle(folder);
+    if (DosError e = readListing(*folders_[drive - 'A'], read); e != DosError::None) return e;
     cached = std::move(read);
   }
   listing = &*cached;
   return DosError::None;
+}
+
+DosError Dos::readListing(const std::filesystem::path& folder, Listing& out) const {
+  posix::Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.open()) return fromErrno(errno, false);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return fromErrno(errno, false);
+  out.device = st.st_dev;
+  out.inode = st.st_ino;
+  // The watch first: whatever changes from here on is in the notices, read or not.
+  out.watch = watchFolder(fd.get());
+  const int forReading = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0);
+  DIR* dir = forReading < 0 ? nullptr : ::fdopendir(forReading);
+  if (!dir) {
+    const int error = errno;
+    if (forReading >= 0) ::close(forReading);
+    releaseWatch(std::exchange(out.watch, -1));
+    return fromErrno(error, false);
+  }
+  out.names = DosListing::read(dir);
+  ::closedir(dir);
+  if (!out.names.complete()) releaseWatch(std::exchange(out.watch, -1));  // read again next time
+  out.folder = host::FolderHandle(std::move(fd));
+  return DosError::None;
+}
+
+int Dos::watchFolder(int folder) const {
+  if (!watching_) return -1;
+  struct statfs st {};
+  if (hostCalls.fstatfs(folder, &st) != 0 || !noticesComplete(st)) return -1;
+  if (!noticesTried_) {
+    noticesTried_ = true;
+    notices_.reset(hostCalls.inotifyInit(IN_CLOEXEC | IN_NONBLOCK));
+  }
+  if (!notices_.open()) return -1;
+  // Through the open folder, so that the watch is on the folder read even if its name has been
+  // given to another meanwhile.
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", folder);
+  const int watch = hostCalls.inotifyAddWatch(notices_.get(), path, kWatched);
+  return watch < 0 ? -1 : watch;
+}
+
+void Dos::applyNotices() const {
+  if (!notices_.open()) return;
+  alignas(inotify_event) char buffer[16 * 1024];
+  for (;;) {
+    const ssize_t n = hostCalls.readNotices(notices_.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return;  // nothing more queued
+    if (n <= 0) {
+      // The queue cannot be read: no listing can be trusted from now on.
+      dropListings();
+      notices_.reset();
+      return;
+    }
+    for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+      inotify_event event;
+      std::memcpy(&event, buffer + at, sizeof event);
+      const char* name = buffer + at + sizeof event;
+      at += static_cast<ssize_t>(sizeof event + event.len);
+      if (at > n || (event.mask & IN_Q_OVERFLOW)) {  // a notice cut short, or some lost
+        dropListings();
+        continue;
+      }
+      // The name is padded with NULs to the length given.
+      const std::string_view host(name, event.len == 0 ? 0 : ::strnlen(name, event.len));
+      for (size_t i = 0; i < listings_.size(); ++i) {
+        std::optional<Listing>& listing = listings_[i];
+        if (!listing || listing->watch != event.wd) continue;
+        if (event.mask & kFolderGone)
+          dropListing(i);
+        else if (event.mask & (IN_CREATE | IN_MOVED_TO))
+          listing->names.created(host);
+        else if ((event.mask & (IN_DELETE | IN_MOVED_FROM)) && !listing->names.removed(host))
+          dropListing(i);
+      }
+    }
+  }
+}
+
+void Dos::dropListing(size_t drive) const {
+  std::optional<Listing>& listing = listings_[drive];
+  if (!listing) return;
+  const int watch = listing->watch;
+  listing.reset();
+  releaseWatch(watch);
+}
+
+void Dos::releaseWatch(int watch) const {
+  if (watch < 0 || !notices_.open()) return;
+  for (const std::optional<Listing>& other : listings_)
+    if (other && other->watch == watch) return;  // two drives, one folder
+  ::inotify_rm_watch(notices_.get(), watch);
+}
+
+void Dos::endWatches() const {
+  watching_ = false;
+  for (std::optional<Listing>& listing : listings_)
+    if (listing) releaseWatch(std::exchange(listing->watch, -1));
+}
+
+void Dos::dropListings() const {
+  for (size_t i = 0; i < listings_.size(); ++i) dropListing(i);
 }
 
 DosError Dos::resolve(std::string_view text, Resolved& out, DriveCheck check) const {
@@ -69,18 +204,26 @@ DosError Dos::resolve(std::string_view text, Resolved& out, DriveCheck check) co
 }
 
 void Dos::rereadFolders() const {
-  for (std::optional<Listing>& listing : listings_) listing.reset();
+  applyNotices();
+  for (size_t i = 0; i < listings_.size(); ++i) {
+    const std::optional<Listing>& listing = listings_[i];
+    if (!listing) continue;
+    struct stat st {};
+    if (listing->watch < 0 || ::stat(folders_[i]->c_str(), &st) != 0 ||
+        st.st_dev != listing->device || st.st_ino != listing->inode)
+      dropListing(i);
+  }
 }
 
 void Dos::rereadFolder(char drive) const {
-  listings_[drive - 'A'].reset();
+  dropListing(static_cast<size_t>(drive - 'A'));
 }
 
 void Dos::remember(const DosName& name, const std::filesystem::path& hostPath) const {
   std::optional<Listing>& listing = listings_[name.drive - 'A'];
   // A host name DOS cannot see is never made here; were it, the folder is read again.
   if (listing && !listing->names.set(name.fileName(), hostPath.filename().string()))
-    listing.reset();
+    rereadFolder(name.drive);
 }
 
 void Dos::forget(const DosName& name) const {

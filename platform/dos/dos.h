@@ -98,7 +98,27 @@ class Dos {
   // Names are looked up in a listing of each folder, read once and kept true by this Dos's own
   // creates, renames and deletes, as a DOS drive keeps its directory. A command, the start of the
   // configurator and each END call this first, so that they see every file made before them.
+  //
+  // Each listing is thrown away and its folder read again, unless watchFolders() was called
+  // before the folder was read: then the kernel watched it from just before the read (inotify,
+  // on the folder opened for the read, not on its name), and this brings the listing up to date
+  // with the names created, moved and deleted since, the last change to a name deciding, which
+  // is exact however the changes and the read interleaved: nothing is read again while nothing
+  // changed. Even so the folder is read again wherever the notices may be incomplete: on a file
+  // system not known to report every change made on it (network and FUSE file systems,
+  // overlays, 9p, anything not on the list of local ones in dos.cpp), without inotify (no
+  // descriptor or watch to be had), after the kernel's queue overflowed, when the folder itself
+  // was deleted, moved, unmounted or is no longer what the drive's name leads to, after a read
+  // error, and when a name was deleted while the listing hid a name differing only in case.
   void rereadFolders() const;
+  // Folders read from now on are watched, for a program that looks at a drive again after
+  // reading it (the installer's run chooses its batch file's name as C: is then). Not for one
+  // that reads each folder once: a watch still there when the program ends makes its end wait
+  // for the kernel, a few milliseconds, more than such a program gains.
+  void watchFolders() const { watching_ = true; }
+  // Ends the watches, for a program that looks at no folder again: the kernel ends them while
+  // the program goes on, not at its end. The listings stay, read again at the next reread.
+  void endWatches() const;
 
   // Tests only: consulted before each host operation; an error it returns is what that
   // operation reports, and nothing is done on the host.
@@ -119,7 +139,18 @@ class Dos {
   struct Listing {
     DosListing names;
     host::FolderHandle folder;
+    int watch = -1;    // the kernel's watch of the folder; -1 where its notices are not trusted
+    dev_t device = 0;  // the folder read, to tell when the drive's name leads elsewhere
+    ino_t inode = 0;
   };
+  DosError readListing(const std::filesystem::path& folder, Listing& out) const;
+  // A watch of the open folder, or -1 where the kernel's notices are not to be trusted.
+  int watchFolder(int folder) const;
+  // Brings the listings up to date with the notices queued.
+  void applyNotices() const;
+  void dropListing(size_t drive) const;
+  // Ends a watch that no listing has any more.
+  void releaseWatch(int watch) const;
   // The listing of the drive, read if need be.
   DosError listingOf(char drive, DriveCheck check, const Listing*& listing) const;
 
@@ -131,9 +162,13 @@ class Dos {
   void remember(const DosName& name, const std::filesystem::path& hostPath) const;
   void forget(const DosName& name) const;
   void rereadFolder(char drive) const;
+  void dropListings() const;
 
   Folders folders_;
   mutable std::array<std::optional<Listing>, 4> listings_;
+  mutable posix::Descriptor notices_;  // the inotify queue, made with the first watch
+  mutable bool noticesTried_ = false;
+  mutable bool watching_ = false;
 };
 
 }  // namespace platform

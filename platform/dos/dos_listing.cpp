@@ -1,5 +1,6 @@
 #include "platform/dos/dos_listing.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/dos/dos_name.h"
@@ -62,7 +63,13 @@ void DosListing::reindex(size_t slots) {
 DosListing DosListing::read(DIR* folder) {
   DosListing listing;
   // The names first, then the index at its final size, in one pass over them.
-  while (const dirent* entry = ::readdir(folder)) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(folder);
+    if (!entry) {
+      listing.complete_ = errno == 0;
+      break;
+    }
     const std::string_view host = entry->d_name;
     if (!canBeDosName(host)) continue;
     Name& name = listing.names_.emplace_back();
@@ -75,6 +82,7 @@ DosListing DosListing::read(DIR* folder) {
       ++listing.kept_;
     } else {
       listing.names_[n].length = 0;  // the same name in another case came first
+      listing.hidesAName_ = true;
     }
   }
   return listing;
@@ -116,6 +124,32 @@ void DosListing::erase(std::string_view dosName) {
     hole = i;
   }
   slots_[hole] = 0;
+}
+
+void DosListing::created(std::string_view hostName) {
+  if (!canBeDosName(hostName)) return;
+  char key[kLongestName];
+  for (size_t i = 0; i < hostName.size(); ++i) key[i] = fold(hostName[i]);
+  const std::string_view dosName(key, hostName.size());
+  if (const char* kept = find(dosName)) {
+    if (hostName != kept) hidesAName_ = true;
+    return;
+  }
+  set(dosName, hostName);
+}
+
+bool DosListing::removed(std::string_view hostName) {
+  if (!canBeDosName(hostName)) return true;
+  if (hidesAName_) return false;
+  char key[kLongestName];
+  for (size_t i = 0; i < hostName.size(); ++i) key[i] = fold(hostName[i]);
+  const std::string_view dosName(key, hostName.size());
+  const char* kept = find(dosName);
+  if (!kept) return true;
+  // Another host name under the DOS name would be one the listing never saw made.
+  if (hostName != kept) return false;
+  erase(dosName);
+  return true;
 }
 
 }  // namespace platform

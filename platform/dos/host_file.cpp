@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,6 +118,22 @@ int systemLink(const char* from, const char* to) {
 int systemRenameat2(int fromFolder, const char* from, int toFolder, const char* to,
                     unsigned flags) {
   return ::renameat2(fromFolder, from, toFolder, to, flags);
+}
+
+int systemFstatfs(int fd, struct statfs* st) {
+  return ::fstatfs(fd, st);
+}
+
+int systemInotifyInit(int flags) {
+  return ::inotify_init1(flags);
+}
+
+int systemInotifyAddWatch(int notices, const char* path, uint32_t mask) {
+  return ::inotify_add_watch(notices, path, mask);
+}
+
+ssize_t systemRead(int fd, void* buffer, size_t bytes) {
+  return ::read(fd, buffer, bytes);
 }
 
 namespace host {

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/vfs.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -31,6 +32,10 @@ int systemFlock(int fd, int operation);
 int systemStatvfs(const char* path, struct statvfs* st);
 int systemLink(const char* from, const char* to);
 int systemRenameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags);
+int systemFstatfs(int fd, struct statfs* st);
+int systemInotifyInit(int flags);
+int systemInotifyAddWatch(int notices, const char* path, uint32_t mask);
+ssize_t systemRead(int fd, void* buffer, size_t bytes);
 
 // System calls whose effect no test can see on the disk afterwards (a flush leaves nothing to
 // look at, a look at a file's length takes nothing), or whose failures a test cannot bring about
@@ -49,6 +54,14 @@ struct HostCalls {
   std::function<int(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags)>
       renameat2 = systemRenameat2;
   std::function<int(const char* from, const char* to)> link = systemLink;
+  // The kernel's notices of changes in the folders read (see Dos::rereadFolders): the file
+  // system of a folder, which tells whether they can be trusted there, the notice queue, a
+  // watch on a folder, and the read of what was queued.
+  std::function<int(int fd, struct statfs* st)> fstatfs = systemFstatfs;
+  std::function<int(int flags)> inotifyInit = systemInotifyInit;
+  std::function<int(int notices, const char* path, uint32_t mask)> inotifyAddWatch =
+      systemInotifyAddWatch;
+  std::function<ssize_t(int notices, void* buffer, size_t bytes)> readNotices = systemRead;
 };
 
 // An open file. Move-only; closes itself when destroyed.
@@ -108,6 +121,7 @@ class FolderHandle {
  public:
   FolderHandle() = default;
   explicit FolderHandle(const std::filesystem::path& folder);
+  explicit FolderHandle(posix::Descriptor fd) : fd_(std::move(fd)) {}
   int fd() const { return fd_.get(); }
 
  private:

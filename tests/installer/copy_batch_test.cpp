@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -159,18 +160,44 @@ TEST_F(WriteCopyBatch, ALinkOfTheTemporaryNameIsPassedOverAndNotFollowed) {
 }
 
 // The name is chosen as C: is when the file is written, not as it was when C: was first read: a
-// file made meanwhile is never written over, and is not taken for the new batch file.
-TEST_F(WriteCopyBatch, ATemporaryNameTakenSinceTheFolderWasReadIsPassedOver) {
-  uint64_t ignored = 0;
-  ASSERT_EQ(pc.dos().fileLength("TKRVALC.BAT", ignored), DosError::FileNotFound);  // read now
-  tp.c.write("TKRVALC.TMP", "another writer's");
-  tp.c.write("tkrvalc.t01", "and a user's");
-  const installer::BatchOutcome outcome = installer::writeCopyBatch(pc.dos(), installing({}));
-  EXPECT_EQ(outcome.status, installer::BatchStatus::Written);
-  EXPECT_EQ(tp.c.read("TKRVALC.TMP"), "another writer's");
-  EXPECT_EQ(tp.c.read("tkrvalc.t01"), "and a user's");
-  EXPECT_EQ(tp.c.read("TKRVALC.BAT"), linesOf({23, 24, 25, 26, 27, 28, 29, 30}));
-  EXPECT_FALSE(tp.c.exists("TKRVALC.T02"));
+// file made meanwhile, in any case, is never written over nor taken for the new batch file; so
+// from the kernel's notices of C:, and where there are none.
+TEST(WriteCopyBatchNames, ATemporaryNameTakenSinceTheFolderWasReadIsPassedOver) {
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> madeMeanwhile;
+    const char* temporary;  // the name the batch file is written under
+  };
+  const Case cases[] = {
+      {{{"TKRVALC.TMP", "another writer's"}, {"tkrvalc.t01", "and a user's"}}, "TKRVALC.T02"},
+      {{{"tkrvalc.tmp", "a user's"}}, "TKRVALC.T01"},
+  };
+  for (bool notices : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.temporary) + (notices ? ", with notices" : ", without inotify"));
+      testing_support::TestPc t;
+      platform::Dos& dos = t.pc->dos();
+      dos.watchFolders();
+      if (!notices)
+        dos.hostCalls.inotifyInit = [](int) {
+          errno = EMFILE;
+          return -1;
+        };
+      std::vector<std::string> created;
+      dos.faultHook = [&created](FileOp op, const platform::DosName& name) {
+        if (op == FileOp::Create) created.push_back(name.fileName());
+        return DosError::None;
+      };
+      uint64_t ignored = 0;
+      ASSERT_EQ(dos.fileLength("TKRVALC.BAT", ignored), DosError::FileNotFound);  // read now
+      for (const auto& [name, bytes] : c.madeMeanwhile) t.c.write(name, bytes);
+      const installer::BatchOutcome outcome = installer::writeCopyBatch(dos, installing({}));
+      EXPECT_EQ(outcome.status, installer::BatchStatus::Written);
+      EXPECT_EQ(created, std::vector<std::string>{c.temporary});
+      for (const auto& [name, bytes] : c.madeMeanwhile) EXPECT_EQ(t.c.read(name), bytes);
+      EXPECT_EQ(t.c.read("TKRVALC.BAT"), linesOf({23, 24, 25, 26, 27, 28, 29, 30}));
+      EXPECT_EQ(t.c.files().size(), c.madeMeanwhile.size() + 1);
+    }
+  }
 }
 
 // What the outcome says is what is on the disk: in place but not flushed, or not in place with
