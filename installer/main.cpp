@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
   if (name.empty()) name = "korva-installer";
   // --version alone needs nothing of what follows: answered first.
   if (platform::command_line::versionAlone(argc, argv)) {
-    std::cout << platform::command_line::versionLine(name) << '\n';
+    const std::string line = platform::command_line::versionLine(name) + '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
     return 0;
   }
   // Before anything else, so that --help or a mistyped option touches neither a file nor the

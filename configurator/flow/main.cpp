@@ -17,7 +17,8 @@
 int main(int argc, char** argv) {
   // --version alone needs nothing of what follows: answered first.
   if (platform::command_line::versionAlone(argc, argv)) {
-    std::cout << platform::command_line::versionLine(flow::kProgramName) << '\n';
+    const std::string line = platform::command_line::versionLine(flow::kProgramName) + '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
     return 0;
   }
   platform::LineStream err;  // standard error, each message line in one write
