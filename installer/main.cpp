@@ -4,7 +4,7 @@
 //
 // Exit status:
 //   0   TKRVALC.BAT was written (plan: the plan was printed)
-//   1   no usable terminal
+//   1   no usable terminal, or standard output could not be written
 //   2   the command line was not understood; run: the answers were refused, nothing changed
 //   4   the free space on C: could not be read (the probe failed other than with a full disk)
 //   8   TKRVALC.BAT could not be written; an earlier one is left as it was
@@ -26,7 +26,12 @@
 #include "platform/cli/command_line.h"
 #include "platform/cli/control_escape.h"
 #include "platform/cli/line_output.h"
+#include "platform/cli/standard_output.h"
 #include "platform/terminal/terminal_pc.h"
+
+// Where standard output cannot be written the program has lost its way of answering, as without
+// a terminal.
+constexpr int kOutputLost = 1;
 
 int main(int argc, char** argv) {
   // Installed as korva-installer; the usage names it as it was started.
@@ -36,7 +41,11 @@ int main(int argc, char** argv) {
   if (platform::command_line::versionAlone(argc, argv)) {
     const std::string line = platform::command_line::versionLine(name) + '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
-    return 0;
+    const int error = platform::standardOutputError(std::cout);
+    if (error == 0) return 0;
+    platform::LineStream err;
+    platform::sayStandardOutputLost(err, name, error);
+    return kOutputLost;
   }
   // Before anything else, so that --help or a mistyped option touches neither a file nor the
   // terminal.
@@ -44,10 +53,18 @@ int main(int argc, char** argv) {
   platform::LineStream err;  // standard error, each message line in one write
   const platform::command_line::Parsed parsed = installer::parseCommandLine(
       name, platform::command_line::arguments(argc, argv), std::cout, err, &subcommand);
-  if (parsed.exitNow) return parsed.exitStatus;
+  if (parsed.exitNow) {
+    // --help, or --version among other words: the answer is all there is to it.
+    if (parsed.exitStatus == 0 && !platform::standardOutputWritten(std::cout, err, name))
+      return kOutputLost;
+    return parsed.exitStatus;
+  }
   if (subcommand) {
     platform::Dos drives = platform::Dos::fromEnvironment();
-    return subcommand(drives, std::cout, err);
+    const int status = subcommand(drives, std::cout, err);
+    // plan's list, or what run did: a status of success with it lost would be untrue.
+    if (!platform::standardOutputWritten(std::cout, err, name) && status == 0) return kOutputLost;
+    return status;
   }
 
   std::optional<std::filesystem::path> batchFile;
@@ -60,5 +77,7 @@ int main(int argc, char** argv) {
   if (batchFile)
     std::printf("%s: wrote %s\n", name.c_str(),
                 platform::escapeControls(batchFile->string()).c_str());
+  // The status tells what the screens did; a lost line about it is said, not made the outcome.
+  platform::standardOutputWritten(std::cout, err, name);
   return status;
 }

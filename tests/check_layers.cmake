@@ -47,10 +47,11 @@ layer(platform/terminal
 layer(platform/terminal/curses_library.h SYSTEM curses.h term.h)
 layer(platform/terminal/curses_library.cpp SYSTEM dlfcn.h)
 layer(platform/testing MAY platform/testing platform/pc)
-# The password question reads /dev/tty without echo; the line output writes the standard streams.
+# The password question reads /dev/tty without echo; the line output writes the standard streams,
+# and standard output is checked through the C library's stream that it may be written through.
 layer(platform/cli
       MAY platform/cli platform/posix build_settings.h
-      SYSTEM CLI/CLI.hpp termios.h fcntl.h unistd.h sys/prctl.h sys/resource.h csignal)
+      SYSTEM CLI/CLI.hpp termios.h fcntl.h unistd.h sys/prctl.h sys/resource.h csignal cstdio)
 
 # ---- The configurator ----
 layer(configurator/forms MAY configurator/forms platform/pc build_settings.h)
@@ -72,6 +73,7 @@ layer(configurator/flow
 layer(configurator/flow/main.cpp
       MAY configurator/scripting/command_line.h platform/cli/password_prompt.h
           platform/cli/core_dump.h platform/cli/control_escape.h platform/cli/line_output.h
+          platform/cli/standard_output.h
           platform/terminal/terminal_pc.h)
 
 # ---- The installer ----
@@ -79,7 +81,8 @@ layer(installer
       MAY installer platform/pc platform/dos platform/cli/command_line.h
           platform/cli/control_escape.h build_settings.h
       SYSTEM CLI/CLI.hpp cstdio filesystem iostream)
-layer(installer/main.cpp MAY platform/cli/line_output.h platform/terminal/terminal_pc.h)
+layer(installer/main.cpp MAY platform/cli/line_output.h platform/cli/standard_output.h
+      platform/terminal/terminal_pc.h)
 
 # ---- Tests, benchmarks and fuzz targets: any of the project (the benchmarks the tests' helpers
 # too), any system header ----

@@ -1,6 +1,7 @@
 // KRVACON, the configurator, on the terminal it is started in, or one of its subcommands, which
 // work without the screen.
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -12,6 +13,7 @@
 #include "platform/cli/core_dump.h"
 #include "platform/cli/line_output.h"
 #include "platform/cli/password_prompt.h"
+#include "platform/cli/standard_output.h"
 #include "platform/terminal/terminal_pc.h"
 
 int main(int argc, char** argv) {
@@ -19,7 +21,11 @@ int main(int argc, char** argv) {
   if (platform::command_line::versionAlone(argc, argv)) {
     const std::string line = platform::command_line::versionLine(flow::kProgramName) + '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
-    return 0;
+    const int error = platform::standardOutputError(std::cout);
+    if (error == 0) return 0;
+    platform::LineStream err;
+    platform::sayStandardOutputLost(err, flow::kProgramName, error);
+    return flow::kExitFailed;
   }
   platform::LineStream err;  // standard error, each message line in one write
   // Before anything else, so that --help or a mistyped option touches neither a file nor the
@@ -31,7 +37,13 @@ int main(int argc, char** argv) {
       platform::command_line::arguments(argc, argv), std::cout, err, [&](CLI::App& parser) {
         scripting::addSubcommands(parser, &subcommand, password, &std::cin);
       });
-  if (parsed.exitNow) return parsed.exitStatus;
+  if (parsed.exitNow) {
+    // --help, or --version among other words: the answer is all there is to it.
+    if (parsed.exitStatus == 0 &&
+        !platform::standardOutputWritten(std::cout, err, flow::kProgramName))
+      return flow::kExitFailed;
+    return parsed.exitStatus;
+  }
   // The configuration's passwords are in memory from the first file read or password asked on:
   // no core dump from here on. A command line answered by itself (--help, --version, one not
   // understood) reads neither; a password the environment gives is no more in its memory than in
@@ -39,7 +51,11 @@ int main(int argc, char** argv) {
   platform::forbidCoreDumps();
   if (subcommand) {
     platform::Dos drives = platform::Dos::fromEnvironment();
-    return subcommand(drives, std::cout, err);
+    const int status = subcommand(drives, std::cout, err);
+    // What the command printed is its answer: not written, the command has not done its job.
+    if (!platform::standardOutputWritten(std::cout, err, flow::kProgramName))
+      return std::max(status, scripting::kCommandFileError);
+    return status;
   }
 
   flow::WrittenFiles written;
@@ -55,5 +71,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", platform::escapeControls(line).c_str());
   if (std::string warning = flow::historyWarning(written); !warning.empty() && !signalled)
     std::fprintf(stderr, "%s\n", platform::escapeControls(warning).c_str());
+  // The status tells what END did; a lost line about it is said, not made the outcome.
+  platform::standardOutputWritten(std::cout, err, flow::kProgramName);
   return status;
 }

@@ -22,7 +22,8 @@ const char* const kReadingStatuses =
     "Exit status:\n"
     "  0      done\n"
     "  1      refused: a wrong or missing password\n"
-    "  2      FILE missing, empty, unreadable or overfull; a usage error\n";
+    "  2      FILE missing, empty, unreadable or overfull; standard output not\n"
+    "         written; a usage error\n";
 
 // history [list] [--json] [FILE], history show|export N [FILE], history restore [--allocate] N
 // [FILE]: the verbs of git stash, so that scripts can rely on them.
@@ -48,8 +49,8 @@ void addHistory(CLI::App& parser, Choose choose, const PasswordSource& password,
       "Exit status:\n"
       "  0      done\n"
       "  1      refused: a wrong or missing password; restore: a value refused\n"
-      "  2      no such version; a file not read or written, another configurator on\n"
-      "         the drive; a usage error\n");
+      "  2      no such version; a file not read or written (standard output too),\n"
+      "         another configurator on the drive; a usage error\n");
   auto verb = [&](const char* name, const char* help, HistoryVerb which) {
     CLI::App* app = history->add_subcommand(name, help);
     app->callback([options, which] { options->verb = which; });
@@ -104,7 +105,8 @@ void addSubcommands(CLI::App& parser, Subcommand* chosen, PasswordSource passwor
       "Exit status:\n"
       "  0      nothing found\n"
       "  1      problems found, one line each on standard output\n"
-      "  2      FILE missing, empty, unreadable or overfull; a usage error\n");
+      "  2      FILE missing, empty, unreadable or overfull; standard output not\n"
+      "         written; a usage error\n");
   checkApp->callback(choose(check, checkCommand));
 
   auto exported = std::make_shared<ExportOptions>();
@@ -132,10 +134,11 @@ void addSubcommands(CLI::App& parser, Subcommand* chosen, PasswordSource passwor
       "Exit status:\n"
       "  0      written\n"
       "  1      refused: a value or the JSON, a wrong or missing password\n"
-      "  2      a file not read or written (or written, but not confirmed on the\n"
-      "         disk), a minidisk file not allocated, another configurator, import or\n"
-      "         installer on FILE's folder or a drive allocated on, a lock that cannot\n"
-      "         be taken (KORVA_UNLOCKED=1 goes on without it); a usage error\n");
+      "  2      a file not read or written (standard output too; or written, but not\n"
+      "         confirmed on the disk), a minidisk file not allocated, another\n"
+      "         configurator, import or installer on FILE's folder or a drive\n"
+      "         allocated on, a lock that cannot be taken (KORVA_UNLOCKED=1 goes on\n"
+      "         without it); a usage error\n");
   importApp->callback(choose(imported, importCommand));
   addHistory(parser, choose, password, input);
   parser.require_subcommand(0, 1);

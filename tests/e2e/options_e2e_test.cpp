@@ -97,6 +97,43 @@ TEST(InstallerSubcommands, PlanAndRunNeedNoTerminal) {
   EXPECT_NE(drive.read("TKRVALC.BAT").find("COPY A:KN.1KR C:/V\r\n"), std::string::npos);
 }
 
+// Standard output on a full disk: whatever only printed fails, with a line on standard error;
+// what changed a disk keeps its status but says the same.
+TEST(StandardOutput, AnswersThatCannotBeWrittenAreFailures) {
+  ::unsetenv("KORVA_DRIVE_C");
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    int status;
+  } cases[] = {
+      {KORVA_PROGRAM_KRVACON, {"--version"}, 1},
+      {KORVA_PROGRAM_KRVACON, {"--help"}, 1},
+      {KORVA_PROGRAM_KRVACON, {"show"}, 2},
+      {KORVA_PROGRAM_KRVACON, {"show", "--json"}, 2},
+      {KORVA_PROGRAM_KRVACON, {"show", "--help"}, 1},
+      {KORVA_PROGRAM_INSTALLER, {"--version"}, 1},
+      {KORVA_PROGRAM_INSTALLER, {"--help"}, 1},
+      {KORVA_PROGRAM_INSTALLER, {"plan"}, 1},
+      {KORVA_PROGRAM_INSTALLER, {"run", "--save-all", "--dry-run"}, 1},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::filesystem::path(c.program).filename().string();
+    SCOPED_TRACE(name + " " + c.arguments.front());
+    TempFolder drive;
+    drive.write("KN.1KR", "old nucleus");
+    const Outcome outcome = e2e::runWithoutTerminal({.program = c.program,
+                                                     .arguments = c.arguments,
+                                                     .workingDirectory = drive.path(),
+                                                     .output = "/dev/full"});
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    EXPECT_NE(outcome.err.find(name + ": cannot write standard output: No space left on device\n"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_FALSE(drive.exists("TKRVALC.BAT"));
+  }
+}
+
 void PrintTo(const ProgramCase& c, std::ostream* os) {
   *os << c.program;
 }

@@ -115,7 +115,7 @@ Outcome runWithoutTerminal(const Run& run) {
   testing_support::TempFolder io;
   if (run.input) io.write("in", *run.input);
   const std::string in = run.input ? (io / "in").string() : "/dev/null";
-  const std::string out = (io / "out").string();
+  const std::string out = run.output ? run.output->string() : (io / "out").string();
   const std::string err = (io / "err").string();
 
   // Everything the child needs is made before the fork: after it, only system calls.
@@ -157,7 +157,7 @@ Outcome runWithoutTerminal(const Run& run) {
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  outcome.out = io.read("out");
+  if (!run.output) outcome.out = io.read("out");
   outcome.err = io.read("err");
   return outcome;
 }

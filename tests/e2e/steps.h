@@ -57,6 +57,7 @@ struct Run {
   std::vector<std::string> unset = {};                  // removed from the inherited one
   std::optional<std::string> input = {};                // standard input; none: /dev/null
   bool ownSession = false;  // in a session of its own, without a controlling terminal
+  std::optional<std::filesystem::path> output = {};  // standard output; none: caught in a file
 };
 
 struct Outcome {
