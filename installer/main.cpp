@@ -40,8 +40,7 @@ int main(int argc, char** argv) {
   // --version alone needs nothing of what follows: answered first.
   if (platform::command_line::versionAlone(argc, argv)) {
     const std::string line = platform::command_line::versionLine(name) + '\n';
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    const int error = platform::standardOutputError(std::cout);
+    const int error = platform::writeToStandardOutput(line);
     if (error == 0) return 0;
     platform::LineStream err;
     platform::sayStandardOutputLost(err, name, error);

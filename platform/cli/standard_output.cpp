@@ -1,10 +1,18 @@
 #include "platform/cli/standard_output.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/posix/descriptor.h"
+
 namespace platform {
+
+int writeToStandardOutput(std::string_view bytes) {
+  return posix::writeAll(STDOUT_FILENO, bytes);
+}
 
 int standardOutputError(std::ostream& out) {
   errno = 0;

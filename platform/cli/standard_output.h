@@ -8,6 +8,9 @@
 
 namespace platform {
 
+// Writes `bytes` straight to standard output, nothing having gone through a stream before: 0, or
+// the error of the write that failed.
+int writeToStandardOutput(std::string_view bytes);
 // Flushes `out` (and the C library's stdout, which it may write through): 0 when all written to
 // it has gone out, else the error.
 int standardOutputError(std::ostream& out);
