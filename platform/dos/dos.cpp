@@ -17,30 +17,6 @@
 namespace platform {
 namespace {
 
-// The file systems on which every change to a folder, whoever makes it, passes through this
-// kernel and so reaches its notices: local disks and memory. Anything else (NFS, SMB, FUSE, 9p,
-// overlays, whose lower layers change unseen) is read again at each reread.
-bool noticesComplete(const struct statfs& st) {
-  switch (static_cast<uint32_t>(st.f_type)) {
-    case 0xEF53u:      // ext2, ext3, ext4
-    case 0x58465342u:  // xfs
-    case 0x9123683Eu:  // btrfs
-    case 0x01021994u:  // tmpfs
-    case 0x858458F6u:  // ramfs
-    case 0x4D44u:      // msdos, vfat
-    case 0x2011BAB0u:  // exfat
-    case 0xF2F52010u:  // f2fs
-    case 0x2FC12FC1u:  // zfs
-    case 0x3153464Au:  // jfs
-    case 0x52654973u:  // reiserfs
-    case 0x3434u:      // nilfs2
-    case 0xCA451A4Eu:  // bcachefs
-      return true;
-    default:
-      return false;
-  }
-}
-
 // What is watched in a drive's folder: the names in it, and the folder itself going away.
 constexpr uint32_t kWatched = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
                               IN_MOVE_SELF | IN_ONLYDIR;
@@ -115,7 +91,7 @@ DosError Dos::readListing(const std::filesystem::path& folder, Listing& out) con
 int Dos::watchFolder(int folder) const {
   if (!watching_) return -1;
   struct statfs st {};
-  if (hostCalls.fstatfs(folder, &st) != 0 || !noticesComplete(st)) return -1;
+  if (hostCalls.fstatfs(folder, &st) != 0 || !host::noticesComplete(st)) return -1;
   if (!noticesTried_) {
     noticesTried_ = true;
     notices_.reset(hostCalls.inotifyInit(IN_CLOEXEC | IN_NONBLOCK));

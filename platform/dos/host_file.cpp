@@ -184,6 +184,27 @@ DosError flushFolder(const std::filesystem::path& folder, const HostCalls& calls
   return calls.fsync(dir.get()) == 0 ? DosError::None : fromErrno(errno, true);
 }
 
+bool noticesComplete(const struct statfs& st) {
+  switch (static_cast<uint32_t>(st.f_type)) {
+    case 0xEF53u:      // ext2, ext3, ext4
+    case 0x58465342u:  // xfs
+    case 0x9123683Eu:  // btrfs
+    case 0x01021994u:  // tmpfs
+    case 0x858458F6u:  // ramfs
+    case 0x4D44u:      // msdos, vfat
+    case 0x2011BAB0u:  // exfat
+    case 0xF2F52010u:  // f2fs
+    case 0x2FC12FC1u:  // zfs
+    case 0x3153464Au:  // jfs
+    case 0x52654973u:  // reiserfs
+    case 0x3434u:      // nilfs2
+    case 0xCA451A4Eu:  // bcachefs
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace host
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {

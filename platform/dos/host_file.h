@@ -140,5 +140,10 @@ DosError openInFolder(const std::filesystem::path& folder, const std::string& na
 // Makes the folder's entries durable: a new or renamed name survives a power loss only then.
 DosError flushFolder(const std::filesystem::path& folder, const HostCalls& calls);
 
+// Whether every change to a folder on this file system, whoever makes it, passes through this
+// kernel and so reaches its notices: local disks and memory. Anything else (NFS, SMB, FUSE, 9p,
+// overlays, whose lower layers change unseen) must be read again to be known.
+bool noticesComplete(const struct statfs& st);
+
 }  // namespace host
 }  // namespace platform

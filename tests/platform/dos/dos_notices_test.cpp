@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/host_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace platform {
@@ -38,20 +39,11 @@ int inotifyDescriptors() {
 }
 
 // Whether the temporary folders of this machine are on a file system whose notices the DOS
-// layer trusts (a few of the local ones); elsewhere (an overlay, a network) each reread reads.
+// layer trusts; elsewhere (an overlay, a network) each reread reads.
 bool noticesTrustedHere() {
   const TempFolder probe;
   struct statfs st {};
-  if (::statfs(probe.path().c_str(), &st) != 0) return false;
-  switch (static_cast<uint32_t>(st.f_type)) {
-    case 0xEF53u:      // ext2, ext3, ext4
-    case 0x01021994u:  // tmpfs
-    case 0x58465342u:  // xfs
-    case 0x9123683Eu:  // btrfs
-      return true;
-    default:
-      return false;
-  }
+  return ::statfs(probe.path().c_str(), &st) == 0 && platform::host::noticesComplete(st);
 }
 
 #define SKIP_WITHOUT_NOTICES() \
