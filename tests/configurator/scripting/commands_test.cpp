@@ -21,6 +21,7 @@
 #include "platform/cli/line_output.h"
 #include "tests/configurator/commit/commit_fixture.h"
 #include "tests/configurator/config/file_images.h"
+#include "tests/configurator/scripting/command_outcome.h"
 #include "tests/support/json_schemas.h"
 #include "tests/support/temp_folder.h"
 
@@ -31,11 +32,7 @@ using config::padTo;
 using Json = nlohmann::ordered_json;
 using Lines = std::vector<std::string>;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using scripting_testing::Outcome;
 
 Lines lines(const std::string& text) {
   Lines out;
@@ -162,12 +159,7 @@ class Commands : public ::testing::Test {
 
  private:
   Outcome run(const std::function<int(std::ostream&, std::ostream&)>& command) {
-    std::ostringstream out, err;
-    Outcome r;
-    r.status = command(out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
+    return scripting_testing::run(command);
   }
 };
 

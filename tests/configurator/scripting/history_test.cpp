@@ -12,6 +12,7 @@
 #include "configurator/scripting/scripting.h"
 #include "tests/configurator/commit/commit_fixture.h"
 #include "tests/configurator/config/file_images.h"
+#include "tests/configurator/scripting/command_outcome.h"
 
 namespace {
 
@@ -19,11 +20,7 @@ using config::Configuration;
 using config::padTo;
 using scripting::HistoryVerb;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using scripting_testing::Outcome;
 
 // MAINT with a minidisk, GUEST with a link to it; the system files are on C:, so that END's
 // checks let every version through.
@@ -48,12 +45,7 @@ class HistoryCommand : public ::testing::Test {
   platform::Dos& drives() { return t.pc.dos(); }
 
   Outcome run(const std::function<int(std::ostream&, std::ostream&)>& command) {
-    std::ostringstream out, err;
-    Outcome r;
-    r.status = command(out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
+    return scripting_testing::run(command);
   }
   Outcome import(const Configuration& c, std::string path = "") {
     std::istringstream in(scripting::exportConfiguration(c));
