@@ -38,14 +38,8 @@ int main(int argc, char** argv) {
   std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "";
   if (name.empty()) name = "korva-installer";
   // --version alone needs nothing of what follows: answered first.
-  if (platform::command_line::versionAlone(argc, argv)) {
-    const std::string line = platform::command_line::versionLine(name) + '\n';
-    const int error = platform::writeToStandardOutput(line);
-    if (error == 0) return 0;
-    platform::LineStream err;
-    platform::sayStandardOutputLost(err, name, error);
-    return kOutputLost;
-  }
+  if (platform::command_line::versionAlone(argc, argv))
+    return platform::answerVersion(name) ? 0 : kOutputLost;
   // Before anything else, so that --help or a mistyped option touches neither a file nor the
   // terminal.
   installer::Subcommand subcommand;

@@ -18,14 +18,8 @@
 
 int main(int argc, char** argv) {
   // --version alone needs nothing of what follows: answered first.
-  if (platform::command_line::versionAlone(argc, argv)) {
-    const std::string line = platform::command_line::versionLine(flow::kProgramName) + '\n';
-    const int error = platform::writeToStandardOutput(line);
-    if (error == 0) return 0;
-    platform::LineStream err;
-    platform::sayStandardOutputLost(err, flow::kProgramName, error);
-    return flow::kExitFailed;
-  }
+  if (platform::command_line::versionAlone(argc, argv))
+    return platform::answerVersion(flow::kProgramName) ? 0 : flow::kExitFailed;
   platform::LineStream err;  // standard error, each message line in one write
   // Before anything else, so that --help or a mistyped option touches neither a file nor the
   // terminal.

@@ -6,12 +6,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/cli/command_line.h"
+#include "platform/cli/line_output.h"
 #include "platform/posix/descriptor.h"
 
 namespace platform {
 
-int writeToStandardOutput(std::string_view bytes) {
-  return posix::writeAll(STDOUT_FILENO, bytes);
+bool answerVersion(const std::string& program) {
+  const int error = posix::writeAll(STDOUT_FILENO, command_line::versionLine(program) + '\n');
+  if (error == 0) return true;
+  LineStream err;
+  sayStandardOutputLost(err, program, error);
+  return false;
 }
 
 int standardOutputError(std::ostream& out) {

@@ -4,13 +4,14 @@
 // that says it is done must have looked.
 
 #include <ostream>
+#include <string>
 #include <string_view>
 
 namespace platform {
 
-// Writes `bytes` straight to standard output, nothing having gone through a stream before: 0, or
-// the error of the write that failed.
-int writeToStandardOutput(std::string_view bytes);
+// The answer to `--version` alone, before anything is set up: the version line in one write,
+// straight to standard output. False, said on standard error, when it could not be written.
+bool answerVersion(const std::string& program);
 // Flushes `out` (and the C library's stdout, which it may write through): 0 when all written to
 // it has gone out, else the error.
 int standardOutputError(std::ostream& out);
