@@ -74,8 +74,8 @@ struct AllocatedFiles {
 
 // The drive locks END holds while it allocates: the run's own (C:'s), and those it takes for the
 // other drives. `settled` holds the letters of the drives END has locked or was allowed to go on
-// without locking; a drive that was not ready, or held by another writer, when END took its locks
-// is locked when END comes to allocate there.
+// without locking; a drive that was not ready when END took its locks is locked when END comes to
+// allocate there, and one another writer holds by then is not allocated on.
 struct AllocationLocks {
   const platform::DriveLock* runLock = nullptr;
   std::vector<platform::DriveLock> taken;
